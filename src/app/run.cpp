@@ -1,0 +1,4 @@
+#include "app/run.hpp"
+namespace purgolix::app {
+int Run() { return 0; }
+}

@@ -1,0 +1,4 @@
+#pragma once
+namespace purgolix::app {
+int Run();
+}
