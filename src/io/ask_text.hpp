@@ -1,0 +1,15 @@
+// The prompted answer: a prompt, one edited answer, parsed as one text field.
+#pragma once
+
+#include <string_view>
+
+#include "io/runtime.hpp"
+#include "io/text.hpp"
+
+namespace purgolix::io {
+
+// Returns an acceptable answer after as many "Redo from start" refusals as it takes.
+// Ctrl-C / Ctrl-Break throws BreakRequested; a redirected input that ends raises 62.
+Text AskText(Runtime& runtime, std::string_view prompt);
+
+}  // namespace purgolix::io

@@ -1,0 +1,16 @@
+// What every step of the run works through: the memory pool, the channels and the console.
+#pragma once
+
+#include "io/console.hpp"
+#include "io/memory_pool.hpp"
+#include "io/text_channel.hpp"
+
+namespace purgolix::io {
+
+struct Runtime {
+  MemoryPool& pool;
+  ChannelTable& channels;
+  Console& console;
+};
+
+}  // namespace purgolix::io

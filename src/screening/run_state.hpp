@@ -1,0 +1,24 @@
+// The run's state, owned by the run driver from start to end of the run.
+#pragma once
+
+#include <vector>
+
+#include "io/memory_pool.hpp"
+#include "io/text.hpp"
+
+namespace purgolix::screening {
+
+inline constexpr std::string_view kConfigFileName = "PURGOLIX.CFG";
+inline constexpr std::string_view kWordListFileName = "BADWORDS.CTL";
+
+struct RunState {
+  io::Text version_text;
+  io::Text process_file;
+  io::Text replacement_file;
+  io::Text scan_text;
+  std::vector<io::Text> bad_word_list;  // entries 1..N at indexes 0..N-1
+  io::PoolCharge bad_word_list_block;   // the list's slots: 4 bytes an entry plus 8
+  bool found = false;
+};
+
+}  // namespace purgolix::screening
