@@ -1,0 +1,26 @@
+#include "screening/banner.hpp"
+
+namespace purgolix::screening {
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr int kLightGrey = 7;
+constexpr int kBlack = 0;
+
+void MarkedLine(io::Console& console, std::string_view text) {
+  console.SetColours(kLightRed, kBlack);
+  console.PrintText(kBannerMarker, false);
+  console.SetColours(kLightGrey, kBlack);
+  console.PrintText(text, true);
+}
+
+}  // namespace
+
+void ShowBanner(io::Console& console, std::string_view title) {
+  console.ClearScreen();
+  MarkedLine(console, title);
+  MarkedLine(console, kCopyrightNotice);
+  console.PrintText("", true);
+}
+
+}  // namespace purgolix::screening

@@ -1,0 +1,39 @@
+// Runs the purgolix binary in a scratch directory with standard input and output redirected.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace purgolix::testing {
+
+// A fresh, empty directory that is removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, std::string_view bytes) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct RunResult {
+  std::string output;  // everything written to standard output
+  int exit_status = -1;
+};
+
+// Runs the binary with `input` as its standard input (a file) and standard output to a file.
+// No terminal is involved: both are redirected.
+RunResult RunPurgolix(const std::filesystem::path& dir, std::string_view input = {});
+
+// The bytes of the run banner on the standard-output route.
+std::string RunBannerOutput();
+
+}  // namespace purgolix::testing
