@@ -10,19 +10,78 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <string>
+
 #include "io/failure.hpp"
+#include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
 #include "io/text.hpp"
-
-namespace purgolix::platform {
-class FileSystem;
-}
+#include "platform/file_system.hpp"
 
 namespace purgolix::io {
 
 enum class ChannelMode { kReading, kWriting, kAppending, kBinary };
 
-class TextChannel;
+// One open channel: its file, its 512-byte block and its position.
+class TextChannel final : public ByteSource {
+ public:
+  static constexpr std::size_t kBlockSize = 512;
+  static constexpr std::size_t kBookkeeping = 19;
+
+  TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
+              std::string host_path, int fd, PoolCharge block);
+
+  ChannelMode mode() const { return mode_; }
+  const std::string& full_name() const { return full_name_; }
+  const std::string& host_path() const { return host_path_; }
+  int fd() const { return fd_; }
+  platform::FileIdentity identity() const { return identity_; }
+
+  // Reading: the next byte of the text, the block refilled from the file as needed.
+  std::optional<std::uint8_t> TakeByte() override;
+  void PutBack() override { --next_; }
+
+  // Writing and appending: one byte into the block, written out when it is full.
+  void PutByte(std::uint8_t byte);
+  // Writes out what waits in the block (cutting a writing channel's file first).
+  void WriteOut();
+  // Where appended text starts: the first end-of-text mark in the last 128 bytes, or the end.
+  void PositionForAppending();
+
+  // Binary access.
+  bool binary_end() const { return binary_end_; }
+  void set_binary_end(bool at_end) { binary_end_ = at_end; }
+
+  // Writing: writes out what waits, or cuts a file that had nothing written.
+  void Finish();
+  // Releases the host handle; further use is a fault.
+  platform::HostError CloseHandle();
+  ~TextChannel() override;
+
+  // The call site that failures of the current operation are reported at.
+  void set_site(const std::source_location& site) { site_ = site; }
+  // Opened for reading only because the medium is write-protected: a write-out raises 70.
+  void set_read_only_medium(bool value) { read_only_medium_ = value; }
+
+ private:
+  platform::FileSystem& files_;
+  ChannelMode mode_;
+  std::string full_name_;
+  std::string host_path_;
+  int fd_;
+  platform::FileIdentity identity_;
+  PoolCharge block_charge_;
+  std::array<std::uint8_t, kBlockSize> block_{};
+  std::size_t fill_ = 0;
+  std::size_t next_ = 0;  // reading: next unread byte; writing: bytes waiting
+  std::uint64_t position_ = 0;  // the file offset of the next block
+  bool more_may_follow_ = true;
+  bool empty_pending_ = true;
+  bool binary_end_ = false;
+  bool read_only_medium_ = false;
+  std::source_location site_ = std::source_location::current();
+};
 
 class ChannelTable {
  public:
@@ -31,21 +90,30 @@ class ChannelTable {
   ChannelTable(const ChannelTable&) = delete;
   ChannelTable& operator=(const ChannelTable&) = delete;
 
-  void OpenChannel(std::string_view name, int number, ChannelMode mode);
+  using Site = std::source_location;
+
+  void OpenChannel(std::string_view name, int number, ChannelMode mode,
+                   Site site = Site::current());
   // Closes each listed channel in order; numbers not open are skipped. An empty list closes
   // every open channel.
-  void CloseChannels(std::initializer_list<int> numbers);
+  void CloseChannels(std::initializer_list<int> numbers, Site site = Site::current());
   // Closes every open channel, going on past a failing one; the failures in the order met.
-  std::vector<Failure> CloseAllCollecting();
+  std::vector<Failure> CloseAllCollecting(Site site = Site::current());
 
-  bool AtEndOfText(int number);
-  Text ReadLine(int number);
-  void WriteLine(int number, std::string_view text);
+  bool AtEndOfText(int number, Site site = Site::current());
+  Text ReadLine(int number, Site site = Site::current());
+  void WriteLine(int number, std::string_view text, Site site = Site::current());
 
   // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
-  // for clears the channel's end flag.
-  std::size_t ReadAt(int number, std::uint64_t offset, std::span<std::uint8_t> into);
-  void WriteAt(int number, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // for clears the channel's end flag; a full read or write sets it.
+  std::size_t ReadAt(int number, std::uint64_t offset, std::span<std::uint8_t> into,
+                     Site site = Site::current());
+  void WriteAt(int number, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+               Site site = Site::current());
+
+  // The host path that a DOS name stands for, after the name rules (which raise as an open
+  // would).
+  std::string HostPathOf(std::string_view name, Site site = Site::current());
 
   bool IsOpen(int number) const;
   // The open channel itself, for the file replacement's copy.
@@ -53,8 +121,12 @@ class ChannelTable {
   platform::FileSystem& files() { return files_; }
 
  private:
-  TextChannel& Require(int number, const std::source_location& site);
-  void CloseOne(int number);
+  TextChannel& Require(int number, const Site& site);
+  FullName Normalise(std::string_view name, const Site& site);
+  void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
+  int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+                 bool& read_only_medium);
+  void CloseOne(int number, const Site& site);
 
   MemoryPool& pool_;
   platform::FileSystem& files_;

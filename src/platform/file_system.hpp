@@ -1,0 +1,73 @@
+// The host's file services, answering in the classes that DOS failures are chosen by.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "io/file_name.hpp"
+
+namespace purgolix::platform {
+
+enum class HostError {
+  kNone,
+  kFileMissing,     // the file itself does not exist
+  kPathMissing,     // a directory on the path does not exist
+  kAccessDenied,    // a read-only file, a directory's name, permissions
+  kLockViolation,   // another process holds a lock on the file
+  kWriteProtected,  // a read-only file system
+  kNoRoom,          // no room for another directory entry
+  kNoHandles,       // out of file handles
+  kDiskFull,        // the disk took fewer bytes than were written
+  kIoError,         // a device error without a more precise class
+};
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+struct OpenedFile {
+  int fd = -1;
+  HostError error = HostError::kNone;
+};
+
+// Identity of a host file, so two names of one file are known to be the same.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct IoResult {
+  std::size_t bytes = 0;
+  HostError error = HostError::kNone;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual std::string CurrentDirectory() = 0;
+  // The host path of a full name: each folded part found case-blind, the upper-case
+  // spelling for parts that do not exist.
+  virtual std::string HostPath(const io::FullName& name) = 0;
+  virtual bool Identify(const std::string& host_path, FileIdentity& identity) = 0;
+  virtual OpenedFile Open(const std::string& host_path, Access access) = 0;
+  // Creates a missing file, empty, as an ordinary file.
+  virtual HostError Create(const std::string& host_path) = 0;
+  virtual IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+  virtual IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  virtual HostError Truncate(int fd, std::uint64_t length) = 0;
+  virtual std::uint64_t Size(int fd) = 0;
+  virtual FileIdentity IdentityOf(int fd) = 0;
+  virtual HostError Close(int fd) = 0;
+  virtual HostError Remove(const std::string& host_path) = 0;
+  // Has the host write everything it holds for the disks out to them.
+  virtual void FlushAll() = 0;
+};
+
+// The POSIX file services of this process.
+FileSystem& HostFileSystem();
+
+}  // namespace purgolix::platform

@@ -1,0 +1,229 @@
+// The file services on POSIX: names found case-blind, refusals sorted into DOS's classes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "io/text.hpp"
+#include "platform/file_system.hpp"
+
+namespace purgolix::platform {
+namespace {
+
+HostError FromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return HostError::kFileMissing;
+    case ENOTDIR:
+      return HostError::kPathMissing;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return HostError::kAccessDenied;
+    case EROFS:
+      return HostError::kWriteProtected;
+    case EMFILE:
+    case ENFILE:
+      return HostError::kNoHandles;
+    case ENOSPC:
+    case EDQUOT:
+      return HostError::kDiskFull;
+    case EWOULDBLOCK:
+      return HostError::kLockViolation;
+    default:
+      return HostError::kIoError;
+  }
+}
+
+std::string Parent(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// A missing name is the file's own absence only when its directory is there.
+HostError MissingClass(const std::string& path) {
+  struct stat st {};
+  const std::string dir = Parent(path);
+  return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? HostError::kFileMissing
+                                                                : HostError::kPathMissing;
+}
+
+std::string Folded(std::string s) {
+  purgolix::io::FoldInPlace(s);
+  return s;
+}
+
+// The entry of `dir` whose folded name is `part`: the exact spelling first, else the first
+// in byte order; nothing when none matches.
+std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& part) {
+  struct stat st {};
+  const std::string exact = (dir == "/" ? "" : dir) + "/" + part;
+  if (lstat(exact.c_str(), &st) == 0) return part;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (Folded(name) == part && (!best || name < *best)) best = name;
+  }
+  closedir(d);
+  return best;
+}
+
+// A lock that another process holds on the file, by fcntl or by flock.
+bool LockedByAnother(int fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  flock(fd, LOCK_UN);
+  return false;
+}
+
+int OpenFlags(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return O_RDONLY;
+    case Access::kWrite:
+      return O_WRONLY;
+    case Access::kReadWrite:
+      return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+// Write access to a regular file without its owner's write bit is refused, also for root.
+bool RefusedByMode(int fd, Access access) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  return access != Access::kRead && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::string CurrentDirectory() override {
+    std::string buffer(4096, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+  }
+
+  std::string HostPath(const io::FullName& name) override {
+    std::string path;
+    bool found_so_far = true;
+    for (const auto& part : name.parts) {
+      const std::string dir = path.empty() ? "/" : path;
+      std::string piece = part.text;
+      if (!part.from_current_directory && found_so_far) {
+        auto match = FindCaseBlind(dir, part.text);
+        if (match) piece = *match;
+        found_so_far = match.has_value();
+      }
+      path += "/" + piece;
+    }
+    return path.empty() ? "/" : path;
+  }
+
+  bool Identify(const std::string& host_path, FileIdentity& identity) override {
+    struct stat st {};
+    if (stat(host_path.c_str(), &st) != 0) return false;
+    identity = {st.st_dev, st.st_ino};
+    return true;
+  }
+
+  OpenedFile Open(const std::string& host_path, Access access) override {
+    const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      const HostError error = FromErrno(errno);
+      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error};
+    }
+    if (RefusedByMode(fd, access)) return CloseWith(fd, HostError::kAccessDenied);
+    if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
+    return {fd, HostError::kNone};
+  }
+
+  HostError Create(const std::string& host_path) override {
+    const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return HostError::kNone;
+      const HostError error = FromErrno(errno);
+      if (error == HostError::kFileMissing) return HostError::kPathMissing;
+      return error == HostError::kDiskFull ? HostError::kNoRoom : error;
+    }
+    return close(fd) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+
+  IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override {
+    for (;;) {
+      const ssize_t n = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
+      if (n >= 0) return {static_cast<std::size_t>(n), HostError::kNone};
+      if (errno != EINTR) return {0, ReadWriteClass(errno)};
+    }
+  }
+
+  IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return {done, ReadWriteClass(errno)};
+      if (n == 0) return {done, HostError::kDiskFull};
+      done += static_cast<std::size_t>(n);
+    }
+    return {done, HostError::kNone};
+  }
+
+  HostError Truncate(int fd, std::uint64_t length) override {
+    return ftruncate(fd, static_cast<off_t>(length)) == 0 ? HostError::kNone
+                                                          : ReadWriteClass(errno);
+  }
+
+  std::uint64_t Size(int fd) override {
+    struct stat st {};
+    return fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  }
+
+  FileIdentity IdentityOf(int fd) override {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return {};
+    return {st.st_dev, st.st_ino};
+  }
+
+  HostError Remove(const std::string& host_path) override {
+    return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+
+  void FlushAll() override { sync(); }
+
+  HostError Close(int fd) override {
+    return close(fd) == 0 || errno == EINTR ? HostError::kNone : ReadWriteClass(errno);
+  }
+
+ private:
+  static OpenedFile CloseWith(int fd, HostError error) {
+    close(fd);
+    return {-1, error};
+  }
+  // A transfer refused: a full disk, a write-protected medium, a device error, or access.
+  static HostError ReadWriteClass(int error) {
+    if (error == EIO) return HostError::kIoError;
+    if (error == EBADF) return HostError::kAccessDenied;
+    return FromErrno(error);
+  }
+};
+
+}  // namespace
+
+FileSystem& HostFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
+
+}  // namespace purgolix::platform

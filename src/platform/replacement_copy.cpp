@@ -1,0 +1,108 @@
+#include "platform/replacement_copy.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/exit_cleanup.hpp"
+
+namespace purgolix::platform {
+namespace {
+
+constexpr std::size_t kCopyBlock = 1 << 20;
+
+HostError Classify(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return HostError::kDiskFull;
+    case EROFS:
+      return HostError::kWriteProtected;
+    case EACCES:
+    case EPERM:
+      return HostError::kAccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return HostError::kNoHandles;
+    default:
+      return HostError::kIoError;
+  }
+}
+
+std::string Directory(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// The plain way, for files that copy_file_range cannot take.
+HostError CopyByBlocks(int from, int to, off_t offset) {
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    const ssize_t got = pread(from, block.data(), block.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Classify(errno);
+    if (got == 0) return HostError::kNone;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = pwrite(to, block.data() + done, static_cast<std::size_t>(got - done),
+                               offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n == 0 ? HostError::kDiskFull : Classify(errno);
+      done += n;
+    }
+    offset += got;
+  }
+}
+
+}  // namespace
+
+ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
+  const std::string dir = Directory(target_);
+  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    temporary_ = (dir == "/" ? "" : dir) + "/.PURGOLIX." + std::to_string(getpid()) + "." +
+                 std::to_string(attempt);
+    fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) {
+    created_ = errno == ENOSPC ? HostError::kNoRoom : Classify(errno);
+    return;
+  }
+  NoteTemporaryFile(temporary_);
+}
+
+ReplacementCopy::~ReplacementCopy() {
+  if (fd_ >= 0) close(fd_);
+  if (created_ == HostError::kNone && !in_place_) unlink(temporary_.c_str());
+  ForgetTemporaryFile();
+}
+
+HostError ReplacementCopy::CopyFrom(int source) {
+  off_t in = 0;
+  off_t out = 0;
+  for (;;) {
+    const ssize_t n = copy_file_range(source, &in, fd_, &out, kCopyBlock, 0);
+    if (n == 0) return HostError::kNone;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+        errno == EBADF) {
+      return CopyByBlocks(source, fd_, in);
+    }
+    return Classify(errno);
+  }
+}
+
+HostError ReplacementCopy::PutInPlace() {
+  if (fsync(fd_) != 0) return Classify(errno);
+  const int closing = fd_;
+  fd_ = -1;
+  if (close(closing) != 0) return Classify(errno);
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Classify(errno);
+  in_place_ = true;
+  return HostError::kNone;
+}
+
+}  // namespace purgolix::platform

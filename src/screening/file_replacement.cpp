@@ -1,0 +1,61 @@
+#include "screening/file_replacement.hpp"
+
+#include "io/failure.hpp"
+#include "platform/replacement_copy.hpp"
+#include "screening/presence_probe.hpp"
+
+namespace purgolix::screening {
+namespace {
+
+constexpr int kReplacementChannel = 1;
+
+int CopyFailure(platform::HostError error) {
+  switch (error) {
+    case platform::HostError::kDiskFull:
+      return io::failure::kDiskFull;
+    case platform::HostError::kWriteProtected:
+      return io::failure::kPermissionDenied;
+    case platform::HostError::kNoRoom:
+      return io::failure::kTooManyFiles;
+    case platform::HostError::kIoError:
+      return io::failure::kDeviceIoError;
+    default:
+      return io::failure::kPathFileAccessError;
+  }
+}
+
+void Check(platform::HostError error,
+           std::source_location site = std::source_location::current()) {
+  if (error != platform::HostError::kNone) io::RaiseFailure(CopyFailure(error), site);
+}
+
+// Whether both names stand for one host file: then the result is empty.
+bool SameFile(io::ChannelTable& channels, const std::string& process_path) {
+  platform::FileIdentity process;
+  return channels.files().Identify(process_path, process) &&
+         channels.Channel(kReplacementChannel).identity() == process;
+}
+
+}  // namespace
+
+void ReplaceFile(RunState& state, io::Runtime& runtime) {
+  io::ChannelTable& channels = runtime.channels;
+  channels.CloseChannels({});
+  channels.files().FlushAll();
+  PresenceProbe(runtime, state.process_file.view());
+  runtime.console.PrintText("Replacing File, Please Wait...", false);
+  // A missing replacement file is created, empty, by this open.
+  channels.OpenChannel(state.replacement_file.view(), kReplacementChannel,
+                       io::ChannelMode::kBinary);
+  const std::string process_path = channels.HostPathOf(state.process_file.view());
+  platform::ReplacementCopy copy(process_path);
+  Check(copy.created());
+  if (!SameFile(channels, process_path)) {
+    Check(copy.CopyFrom(channels.Channel(kReplacementChannel).fd()));
+  }
+  channels.CloseChannels({kReplacementChannel});
+  Check(copy.PutInPlace());
+  runtime.console.PrintText("Done!", true);
+}
+
+}  // namespace purgolix::screening

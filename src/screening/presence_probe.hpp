@@ -1,0 +1,13 @@
+// Does a file exist and hold any text? A file that exists but holds none counts as absent.
+#pragma once
+
+#include <string_view>
+
+#include "io/runtime.hpp"
+
+namespace purgolix::screening {
+
+// Leaves the file system as it found it: a file the probe had to create is removed again.
+bool PresenceProbe(io::Runtime& runtime, std::string_view name);
+
+}  // namespace purgolix::screening
