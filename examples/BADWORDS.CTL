@@ -1,0 +1,3 @@
+darn
+heck
+blast

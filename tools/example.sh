@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds purgolix and runs it on a copy of examples/: once on a clean letter, once on a
+# letter that holds a bad word, which is then replaced.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target purgolix >/dev/null
+bin=$PWD/build/release/purgolix
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cp examples/PURGOLIX.CFG examples/BADWORDS.CTL examples/NOTICE.TXT "$scratch"
+cp examples/CLEAN.TXT "$scratch/LETTER.TXT"
+cd "$scratch"
+echo "--- a clean letter:"
+"$bin" </dev/null | iconv -f CP437 -t UTF-8
+echo "--- a letter with a bad word in it:"
+cp "$OLDPWD/examples/RUDE.TXT" LETTER.TXT
+"$bin" </dev/null | iconv -f CP437 -t UTF-8
+echo "--- LETTER.TXT now holds:"
+cat LETTER.TXT
