@@ -1,0 +1,396 @@
+// The key sequences of xterm, tmux/screen, rxvt and the Linux console, as tables, and the
+// grammar of escape sequences around them (CSI = ESC [, SS3 = ESC O):
+//
+//   CSI / SS3 <letter>          arrows, Home/End, F1-F4, Shift-Tab; rxvt adds CSI a-d
+//                               (Shift-arrows) and SS3 a-d (Ctrl-arrows)
+//   CSI 1 ; <modifier> <letter> the same keys with Shift, Alt or Ctrl (SS3 <modifier> <letter>
+//                               in older terminals)
+//   CSI <n> ~                   Home/Ins/Del/End/PgUp/PgDn and F1-F12 by number
+//   CSI <n> ; <modifier> ~      the same with a modifier; rxvt ends with ^ (Ctrl), $ (Shift)
+//                               or @ (Ctrl-Shift) instead
+//   ESC [ [ A..E                the Linux console's F1-F5 (not CSI grammar)
+//   ESC <letter or digit>       Alt with that key
+//
+// Any other complete CSI sequence (parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a
+// final byte 0x40-0x7E) is one unknown key, so that no part of it reaches an answer as text.
+
+#include "platform/key_decoder.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "platform/cp437.hpp"
+
+namespace purgolix::platform {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr Key kUnknownKey{KeyKind::kUnknown, 0};
+constexpr std::size_t kMaxParameterBytes = 16;
+
+constexpr Key Of(KeyKind kind, std::uint8_t value = 0) { return {kind, value}; }
+constexpr Key Function(std::uint8_t number) { return {KeyKind::kFunction, number}; }
+
+// The modifier parameter of xterm's sequences, 1 + a bit set.
+constexpr int kPlain = 1;
+constexpr int kShift = 2;
+constexpr int kCtrl = 5;
+constexpr int kCtrlShift = 6;
+constexpr int kShiftBit = 1;
+constexpr int kCtrlBit = 4;
+
+enum Form : std::uint8_t { kCsiForm = 1, kSs3Form = 2, kBothForms = 3 };
+
+struct LetterKey {
+  char final_byte;
+  std::uint8_t forms;
+  Key key;
+  int modifier;  // what the letter itself implies (rxvt's Shift- and Ctrl-arrows)
+};
+
+constexpr std::array kLetterKeys = {
+    LetterKey{'A', kBothForms, Of(KeyKind::kUp), kPlain},
+    LetterKey{'B', kBothForms, Of(KeyKind::kDown), kPlain},
+    LetterKey{'C', kBothForms, Of(KeyKind::kRight), kPlain},
+    LetterKey{'D', kBothForms, Of(KeyKind::kLeft), kPlain},
+    LetterKey{'H', kBothForms, Of(KeyKind::kHome), kPlain},
+    LetterKey{'F', kBothForms, Of(KeyKind::kEnd), kPlain},
+    LetterKey{'P', kBothForms, Function(1), kPlain},
+    LetterKey{'Q', kBothForms, Function(2), kPlain},
+    LetterKey{'R', kBothForms, Function(3), kPlain},
+    LetterKey{'S', kBothForms, Function(4), kPlain},
+    LetterKey{'Z', kCsiForm, Of(KeyKind::kShiftTab), kPlain},
+    LetterKey{'a', kCsiForm, Of(KeyKind::kUp), kShift},
+    LetterKey{'b', kCsiForm, Of(KeyKind::kDown), kShift},
+    LetterKey{'c', kCsiForm, Of(KeyKind::kRight), kShift},
+    LetterKey{'d', kCsiForm, Of(KeyKind::kLeft), kShift},
+    LetterKey{'a', kSs3Form, Of(KeyKind::kUp), kCtrl},
+    LetterKey{'b', kSs3Form, Of(KeyKind::kDown), kCtrl},
+    LetterKey{'c', kSs3Form, Of(KeyKind::kRight), kCtrl},
+    LetterKey{'d', kSs3Form, Of(KeyKind::kLeft), kCtrl},
+    LetterKey{'M', kSs3Form, Key::Byte(13), kPlain},  // Enter of a keypad in application mode
+};
+
+struct NumberedKey {
+  int number;
+  Key key;
+};
+
+// CSI <n> ~. The numbers 16 and 22 are gaps: F5 to F6 and F10 to F11 skip one.
+constexpr std::array kNumberedKeys = {
+    NumberedKey{1, Of(KeyKind::kHome)},      NumberedKey{2, Of(KeyKind::kInsert)},
+    NumberedKey{3, Of(KeyKind::kDelete)},    NumberedKey{4, Of(KeyKind::kEnd)},
+    NumberedKey{5, Of(KeyKind::kPageUp)},    NumberedKey{6, Of(KeyKind::kPageDown)},
+    NumberedKey{7, Of(KeyKind::kHome)},      NumberedKey{8, Of(KeyKind::kEnd)},
+    NumberedKey{11, Function(1)},            NumberedKey{12, Function(2)},
+    NumberedKey{13, Function(3)},            NumberedKey{14, Function(4)},
+    NumberedKey{15, Function(5)},            NumberedKey{17, Function(6)},
+    NumberedKey{18, Function(7)},            NumberedKey{19, Function(8)},
+    NumberedKey{20, Function(9)},            NumberedKey{21, Function(10)},
+    NumberedKey{23, Function(11)},           NumberedKey{24, Function(12)},
+};
+
+struct NumberedFinal {
+  char final_byte;
+  int modifier;  // kFromParameter: the second parameter gives it
+};
+constexpr int kFromParameter = 0;
+
+constexpr std::array kNumberedFinals = {
+    NumberedFinal{'~', kFromParameter},
+    NumberedFinal{'^', kCtrl},
+    NumberedFinal{'$', kShift},
+    NumberedFinal{'@', kCtrlShift},
+};
+
+struct CtrlVariant {
+  KeyKind plain;
+  KeyKind ctrl;
+};
+
+constexpr std::array kCtrlVariants = {
+    CtrlVariant{KeyKind::kLeft, KeyKind::kCtrlLeft},
+    CtrlVariant{KeyKind::kRight, KeyKind::kCtrlRight},
+    CtrlVariant{KeyKind::kHome, KeyKind::kCtrlHome},
+    CtrlVariant{KeyKind::kEnd, KeyKind::kCtrlEnd},
+    CtrlVariant{KeyKind::kPageUp, KeyKind::kCtrlPageUp},
+    CtrlVariant{KeyKind::kPageDown, KeyKind::kCtrlPageDown},
+};
+
+// The well-formed UTF-8 lead bytes, with the range their first continuation byte must fall in.
+struct Utf8Lead {
+  std::uint8_t first, last;
+  int continuations;
+  std::uint8_t low, high;
+};
+
+constexpr std::array kUtf8Leads = {
+    Utf8Lead{0xC2, 0xDF, 1, 0x80, 0xBF}, Utf8Lead{0xE0, 0xE0, 2, 0xA0, 0xBF},
+    Utf8Lead{0xE1, 0xEC, 2, 0x80, 0xBF}, Utf8Lead{0xED, 0xED, 2, 0x80, 0x9F},
+    Utf8Lead{0xEE, 0xEF, 2, 0x80, 0xBF}, Utf8Lead{0xF0, 0xF0, 3, 0x90, 0xBF},
+    Utf8Lead{0xF1, 0xF3, 3, 0x80, 0xBF}, Utf8Lead{0xF4, 0xF4, 3, 0x80, 0x8F},
+};
+
+constexpr bool IsParameterByte(std::uint8_t b) { return b >= 0x30 && b <= 0x3F; }
+constexpr bool IsIntermediateByte(std::uint8_t b) { return b >= 0x20 && b <= 0x2F; }
+constexpr bool IsFinalByte(std::uint8_t b) { return b >= 0x40 && b <= 0x7E; }
+
+struct Parameters {
+  std::array<int, 4> value{};  // 0 where a parameter was left out
+  std::size_t count = 0;
+};
+
+// Plain decimal parameters separated by ';'. Empty for anything else (a private marker such as
+// '?', sub-parameters with ':', more than four).
+std::optional<Parameters> ParseParameters(std::string_view text) {
+  Parameters p;
+  if (text.empty()) return p;
+  p.count = 1;
+  for (const char c : text) {
+    if (c == ';') {
+      if (p.count == p.value.size()) return std::nullopt;
+      ++p.count;
+    } else if (c >= '0' && c <= '9') {
+      int& v = p.value[p.count - 1];
+      v = std::min(v * 10 + (c - '0'), 99999);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return p;
+}
+
+Key CtrlVariantOf(Key plain) {
+  for (const CtrlVariant& v : kCtrlVariants) {
+    if (v.plain == plain.kind) return Of(v.ctrl);
+  }
+  return kUnknownKey;
+}
+
+// The PC keyboard reports Shift with an editing key as the plain key, and Ctrl with the keys of
+// kCtrlVariants as keys of their own. Everything else is a key the answer editor does not know:
+// Alt or Meta with any of these keys, Ctrl with the others (Ctrl-Up, Ctrl-Del, ...), any
+// modifier with a function key (Shift-F1 is not F1 on the PC).
+Key ApplyModifier(Key plain, int modifier) {
+  if (modifier <= kPlain) return plain;
+  const int bits = modifier - 1;
+  if ((bits & ~(kShiftBit | kCtrlBit)) != 0 || plain.kind == KeyKind::kFunction) {
+    return kUnknownKey;
+  }
+  return (bits & kCtrlBit) != 0 ? CtrlVariantOf(plain) : plain;
+}
+
+// Parameters in front of a letter: none, the modifier alone (SS3 5 D), or 1 and the modifier.
+Key DecodeLetter(Form form, std::uint8_t final_byte, const Parameters& p) {
+  const auto* entry = std::find_if(kLetterKeys.begin(), kLetterKeys.end(), [&](const LetterKey& e) {
+    return e.final_byte == final_byte && (e.forms & form) != 0;
+  });
+  if (entry == kLetterKeys.end()) return kUnknownKey;
+  if (p.count == 0) return ApplyModifier(entry->key, entry->modifier);
+  if (entry->modifier != kPlain || p.count > 2 || (p.count == 2 && p.value[0] > 1)) {
+    return kUnknownKey;
+  }
+  return ApplyModifier(entry->key, p.value[p.count - 1]);
+}
+
+const NumberedFinal* FindNumberedFinal(std::uint8_t final_byte) {
+  const auto* it = std::find_if(kNumberedFinals.begin(), kNumberedFinals.end(),
+                                [&](const NumberedFinal& f) { return f.final_byte == final_byte; });
+  return it == kNumberedFinals.end() ? nullptr : it;
+}
+
+const NumberedKey* FindNumberedKey(int number) {
+  const auto* it = std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
+                                [&](const NumberedKey& e) { return e.number == number; });
+  return it == kNumberedKeys.end() ? nullptr : it;
+}
+
+Key DecodeNumbered(const NumberedFinal& final_kind, const Parameters& p) {
+  const std::size_t allowed = final_kind.modifier == kFromParameter ? 2 : 1;
+  const NumberedKey* entry = p.count == 0 ? nullptr : FindNumberedKey(p.value[0]);
+  if (entry == nullptr || p.count > allowed) return kUnknownKey;
+  const int modifier = final_kind.modifier == kFromParameter ? p.value[1] : final_kind.modifier;
+  return ApplyModifier(entry->key, modifier);
+}
+
+// rxvt's Shift form, CSI <n> $, ends at a byte that the grammar counts as an intermediate; it
+// is taken as the end only after the number of a key.
+std::optional<Key> RxvtShiftKey(std::uint8_t byte, std::string_view parameters) {
+  if (byte != '$') return std::nullopt;
+  const std::optional<Parameters> p = ParseParameters(parameters);
+  if (!p || p->count != 1 || FindNumberedKey(p->value[0]) == nullptr) return std::nullopt;
+  return DecodeNumbered(*FindNumberedFinal('$'), *p);
+}
+
+Key AltKey(std::uint8_t b) {
+  if (b >= 'a' && b <= 'z') return Of(KeyKind::kAlt, static_cast<std::uint8_t>(b - 0x20));
+  if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9')) return Of(KeyKind::kAlt, b);
+  return kUnknownKey;
+}
+
+// A typed character that code page 437 has among its upper 128 bytes. The glyphs of the
+// control bytes are not taken back: a typed smiley must not act as Ctrl-A.
+Key CharacterKey(char32_t code_point) {
+  const std::optional<std::uint8_t> byte = UnicodeToCp437(code_point);
+  return byte && *byte >= 0x80 ? Key::Byte(*byte) : kUnknownKey;
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(bool utf8_terminal) : utf8_terminal_(utf8_terminal) {}
+
+void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& out) {
+  switch (state_) {
+    case State::kGround: return FeedGround(byte, out);
+    case State::kEsc: return FeedEsc(byte, out);
+    case State::kCsi: return FeedCsi(byte, out);
+    case State::kSs3: return FeedSs3(byte, out);
+    case State::kLinuxFunction: return FeedLinuxFunction(byte, out);
+    case State::kUtf8: return FeedUtf8(byte, out);
+  }
+}
+
+void KeyDecoder::TimedOut(std::vector<Key>& out) {
+  switch (state_) {
+    case State::kGround: return;
+    case State::kEsc: return Finish(Key::Byte(kEsc), out);
+    case State::kSs3:
+      // ESC O and nothing more was Alt with Shift-O.
+      return Finish(parameters_.empty() ? AltKey('O') : kUnknownKey, out);
+    default: return Finish(kUnknownKey, out);
+  }
+}
+
+bool KeyDecoder::Pending() const { return state_ != State::kGround; }
+
+std::optional<std::pair<int, int>> KeyDecoder::TakeCursorReport() {
+  return std::exchange(cursor_report_, std::nullopt);
+}
+
+void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte == kEsc) {
+    state_ = State::kEsc;
+  } else if (byte == 0x7F || byte == 0x08) {
+    out.push_back(Key::Byte(8));  // Backspace, whichever the terminal sends
+  } else if (byte < 0x80 || !utf8_terminal_) {
+    out.push_back(Key::Byte(byte));
+  } else {
+    StartUtf8(byte, out);
+  }
+}
+
+// ESC then a control byte, another ESC or a byte above 0x7E: the user pressed Esc and then
+// that key, so the Esc is not lost (ESC ESC [ A is Esc and Up, not Alt-Up).
+void KeyDecoder::FeedEsc(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+  } else if (byte >= 0x20 && byte <= 0x7E) {
+    Finish(AltKey(byte), out);
+  } else {
+    Abort(byte, out);
+  }
+}
+
+void KeyDecoder::FeedCsi(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte == '[' && parameters_.empty() && !has_intermediate_) {
+    state_ = State::kLinuxFunction;
+  } else if (IsParameterByte(byte)) {
+    if (has_intermediate_) malformed_ = true;
+    HoldParameter(byte);
+  } else if (const std::optional<Key> key = RxvtShiftKey(byte, parameters_);
+             key && !has_intermediate_ && !malformed_) {
+    Finish(*key, out);
+  } else if (IsIntermediateByte(byte)) {
+    has_intermediate_ = true;
+  } else if (IsFinalByte(byte)) {
+    CompleteCsi(byte, out);
+  } else {
+    Abort(byte, out);
+  }
+}
+
+void KeyDecoder::FeedSs3(std::uint8_t byte, std::vector<Key>& out) {
+  if (IsParameterByte(byte)) {
+    HoldParameter(byte);
+  } else if (IsFinalByte(byte) && !malformed_) {
+    const std::optional<Parameters> p = ParseParameters(parameters_);
+    Finish(p ? DecodeLetter(kSs3Form, byte, *p) : kUnknownKey, out);
+  } else if (IsFinalByte(byte)) {
+    Finish(kUnknownKey, out);
+  } else {
+    Abort(byte, out);
+  }
+}
+
+void KeyDecoder::FeedLinuxFunction(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte >= 'A' && byte <= 'E') {
+    Finish(Function(static_cast<std::uint8_t>(byte - 'A' + 1)), out);
+  } else if (byte >= 0x20 && byte <= 0x7E) {
+    Finish(kUnknownKey, out);
+  } else {
+    Abort(byte, out);
+  }
+}
+
+void KeyDecoder::StartUtf8(std::uint8_t lead, std::vector<Key>& out) {
+  const auto* entry = std::find_if(kUtf8Leads.begin(), kUtf8Leads.end(), [&](const Utf8Lead& l) {
+    return lead >= l.first && lead <= l.last;
+  });
+  if (entry == kUtf8Leads.end()) return out.push_back(kUnknownKey);
+  state_ = State::kUtf8;
+  continuations_left_ = entry->continuations;
+  code_point_ = lead & (0x7Fu >> (entry->continuations + 1));
+  next_low_ = entry->low;
+  next_high_ = entry->high;
+}
+
+void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<Key>& out) {
+  if (byte < next_low_ || byte > next_high_) return Abort(byte, out);
+  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
+  next_low_ = 0x80;
+  next_high_ = 0xBF;
+  if (--continuations_left_ == 0) Finish(CharacterKey(code_point_), out);
+}
+
+void KeyDecoder::CompleteCsi(std::uint8_t final_byte, std::vector<Key>& out) {
+  const std::optional<Parameters> p = ParseParameters(parameters_);
+  if (has_intermediate_ || malformed_ || !p) return Finish(kUnknownKey, out);
+  // Row ; column R is the terminal's answer to ESC [ 6 n. It shadows xterm's Ctrl- and
+  // Shift-F3 (CSI 1 ; m R), which would only have been unknown keys anyway.
+  if (final_byte == 'R' && p->count == 2) {
+    cursor_report_ = {std::max(p->value[0], 1), std::max(p->value[1], 1)};
+    return Reset();
+  }
+  const NumberedFinal* numbered = FindNumberedFinal(final_byte);
+  Finish(numbered ? DecodeNumbered(*numbered, *p) : DecodeLetter(kCsiForm, final_byte, *p), out);
+}
+
+void KeyDecoder::HoldParameter(std::uint8_t byte) {
+  if (parameters_.size() == kMaxParameterBytes) {
+    malformed_ = true;
+  } else {
+    parameters_.push_back(static_cast<char>(byte));
+  }
+}
+
+void KeyDecoder::Abort(std::uint8_t byte, std::vector<Key>& out) {
+  TimedOut(out);
+  Feed(byte, out);
+}
+
+void KeyDecoder::Finish(Key key, std::vector<Key>& out) {
+  out.push_back(key);
+  Reset();
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
+  parameters_.clear();
+  has_intermediate_ = false;
+  malformed_ = false;
+}
+
+}  // namespace purgolix::platform
