@@ -1,0 +1,13 @@
+#include "platform/key_watch.hpp"
+
+#include "platform/fd_io.hpp"
+
+namespace purgolix::platform {
+
+std::size_t TerminalKeyWatch::Waiting() const { return BytesWaiting(fd_); }
+
+bool TerminalKeyWatch::WaitReadable(int timeout_ms) {
+  return platform::WaitReadable(fd_, timeout_ms);
+}
+
+}  // namespace purgolix::platform

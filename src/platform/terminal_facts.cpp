@@ -1,0 +1,33 @@
+#include "platform/terminal_facts.hpp"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace purgolix::platform {
+
+ScreenSize QueryScreenSize(int fd) {
+  winsize size{};
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2) {
+    return {};
+  }
+  return {size.ws_col, size.ws_row};
+}
+
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = nl_langinfo(CODESET);
+    utf8 = codeset != nullptr &&
+           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+}  // namespace purgolix::platform

@@ -1,0 +1,148 @@
+#include "platform/vt_renderer.hpp"
+
+#include <algorithm>
+
+#include "platform/cp437.hpp"
+
+namespace purgolix::platform {
+namespace {
+
+// Every sequence this renderer sends (CSI = ESC [):
+//   CSI row ; col H        cursor position
+//   CSI 0 ; fg ; bg [; 5] m  colours: fg 30-37 / 90-97, bg 40-47, 5 blink
+//   CSI 2 K                erase the row in the current colours
+//   ESC D                  index: down one row, scrolling at the region's bottom
+//   CSI top ; bottom r     scroll region; CSI r resets it (both home the cursor)
+//   CSI ? 25 l / h         hide / show the cursor
+//   CSI n SP q             cursor shape: 3 blinking underline, 1 blinking block, 0 default
+//   ESC 7 / ESC 8          save / restore the cursor (around the region reset)
+//   BEL                    the beep
+//   CSI 6 n                where is the cursor? (answered CSI row ; col R)
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kEraseRow = "\x1b[2K";
+constexpr std::string_view kIndex = "\x1b" "D";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
+constexpr std::string_view kBlockCursor = "\x1b[1 q";
+constexpr std::string_view kCursorQuery = "\x1b[6n";
+constexpr std::string_view kRestore = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b[?25h";
+
+// A byte that a terminal would take as a control if sent raw: shown as a stand-in instead,
+// so the terminal's cursor never leaves the model's.
+bool IsTerminalControl(std::uint8_t byte) {
+  return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+}
+
+}  // namespace
+
+VtRenderer::VtRenderer(int columns, int rows, bool utf8, int cursor_row, int cursor_column)
+    : columns_(columns),
+      rows_(rows),
+      utf8_(utf8),
+      terminal_row_(cursor_row),
+      terminal_column_(cursor_column),
+      wanted_row_(cursor_row),
+      wanted_column_(cursor_column) {}
+
+void VtRenderer::CellsWritten(int row, int column, std::span<const Cell> cells) {
+  MoveCursor(row, column);
+  for (const Cell& cell : cells) {
+    SetAttribute(cell.attribute);
+    PutGlyph(cell.byte);
+  }
+  terminal_column_ = column + static_cast<int>(cells.size());
+  if (terminal_column_ > columns_) terminal_column_ = 0;
+}
+
+void VtRenderer::WindowScrolled(std::uint8_t attribute) {
+  SetAttribute(attribute);
+  MoveCursor(rows_ - 1, 1);
+  out_ += kIndex;
+  EraseRow(rows_ - 1);
+}
+
+void VtRenderer::RowsBlanked(int first, int last, std::uint8_t attribute) {
+  SetAttribute(attribute);
+  for (int row = first; row <= last; ++row) EraseRow(row);
+}
+
+void VtRenderer::CursorMoved(int row, int column) {
+  wanted_row_ = row;
+  wanted_column_ = std::min(column, columns_);  // line-full: the cursor shows in the last column
+}
+
+void VtRenderer::Begin() {
+  out_ += kHideCursor;
+  if (rows_ > 2) {
+    out_ += kCsi;
+    out_ += "1;";
+    AppendNumber(rows_ - 1);
+    out_ += 'r';
+    terminal_row_ = 0;
+  }
+}
+
+void VtRenderer::ShowCursor(CursorShape shape) {
+  out_ += shape == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
+  out_ += kShowCursor;
+}
+
+void VtRenderer::HideCursor() { out_ += kHideCursor; }
+
+void VtRenderer::Bell() { out_ += '\a'; }
+
+std::string VtRenderer::TakeOutput() {
+  MoveCursor(wanted_row_, wanted_column_);
+  std::string taken;
+  taken.swap(out_);
+  return taken;
+}
+
+std::string_view VtRenderer::RestoreSequence() { return kRestore; }
+
+std::string_view VtRenderer::CursorQuery() { return kCursorQuery; }
+
+void VtRenderer::MoveCursor(int row, int column) {
+  if (row == terminal_row_ && column == terminal_column_) return;
+  out_ += kCsi;
+  AppendNumber(row);
+  out_ += ';';
+  AppendNumber(column);
+  out_ += 'H';
+  terminal_row_ = row;
+  terminal_column_ = column;
+}
+
+void VtRenderer::SetAttribute(std::uint8_t attribute) {
+  if (attribute == attribute_) return;
+  attribute_ = attribute;
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  out_ += kCsi;
+  out_ += "0;";
+  AppendNumber(foreground < 8 ? 30 + foreground : 90 + foreground - 8);
+  out_ += ';';
+  AppendNumber(40 + background);
+  if ((attribute & 0x80) != 0) out_ += ";5";
+  out_ += 'm';
+}
+
+void VtRenderer::EraseRow(int row) {
+  MoveCursor(row, 1);
+  out_ += kEraseRow;
+}
+
+void VtRenderer::PutGlyph(std::uint8_t byte) {
+  if (byte == 0) {
+    out_ += ' ';
+  } else if (utf8_) {
+    AppendUtf8(out_, Cp437ToUnicode(byte));
+  } else {
+    out_ += IsTerminalControl(byte) ? '?' : static_cast<char>(byte);
+  }
+}
+
+void VtRenderer::AppendNumber(int n) { out_ += std::to_string(n); }
+
+}  // namespace purgolix::platform

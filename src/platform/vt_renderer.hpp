@@ -1,0 +1,63 @@
+// Turns the screen model's changes into VT output for the terminal: one small vocabulary
+// (cursor moves, attributes, erasing, the scroll region, the cursor's visibility and shape)
+// written into a buffer that the console sends with one write per operation.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/screen_sink.hpp"
+
+namespace purgolix::platform {
+
+enum class CursorShape { kUnderline, kBlock };
+
+class VtRenderer final : public ScreenSink {
+ public:
+  // `cursor_row`, `cursor_column`: where the terminal's cursor stands now. With `utf8`
+  // glyphs go out as UTF-8, otherwise as the bytes themselves.
+  VtRenderer(int columns, int rows, bool utf8, int cursor_row, int cursor_column);
+
+  void CellsWritten(int row, int column, std::span<const Cell> cells) override;
+  void WindowScrolled(std::uint8_t attribute) override;
+  void RowsBlanked(int first, int last, std::uint8_t attribute) override;
+  void CursorMoved(int row, int column) override;
+
+  // The run's terminal: cursor hidden, scrolling confined to the text window.
+  void Begin();
+  void ShowCursor(CursorShape shape);
+  void HideCursor();
+  void Bell();
+  // Everything rendered since the last call, ending with the terminal's cursor where the
+  // model's stands. Empties the buffer.
+  std::string TakeOutput();
+
+  // Undoes Begin() and any colours, wherever the cursor stands; fixed bytes, so that a
+  // signal handler can send them.
+  static std::string_view RestoreSequence();
+  // Asks the terminal where its cursor stands; the answer comes on the keyboard.
+  static std::string_view CursorQuery();
+
+ private:
+  void MoveCursor(int row, int column);
+  void SetAttribute(std::uint8_t attribute);
+  void EraseRow(int row);
+  void PutGlyph(std::uint8_t byte);
+  void AppendNumber(int n);
+
+  int columns_;
+  int rows_;
+  bool utf8_;
+  std::string out_;
+  // Where the terminal's cursor stands; 0 when unknown (after a region change or a glyph
+  // in the last column, where the terminal's own wrap is pending).
+  int terminal_row_;
+  int terminal_column_;
+  int wanted_row_;
+  int wanted_column_;
+  int attribute_ = -1;  // the terminal's SGR state; -1 unknown
+};
+
+}  // namespace purgolix::platform
