@@ -30,6 +30,11 @@ constexpr std::string_view kRestore = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b
 
 // A byte that a terminal would take as a control if sent raw: shown as a stand-in instead,
 // so the terminal's cursor never leaves the model's.
+// The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
+int AnsiColour(int pc_colour) {
+  return (pc_colour & 0x0A) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
+}
+
 bool IsTerminalControl(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
 }
@@ -117,8 +122,8 @@ void VtRenderer::MoveCursor(int row, int column) {
 void VtRenderer::SetAttribute(std::uint8_t attribute) {
   if (attribute == attribute_) return;
   attribute_ = attribute;
-  const int foreground = attribute & 0x0F;
-  const int background = (attribute >> 4) & 0x07;
+  const int foreground = AnsiColour(attribute & 0x0F);
+  const int background = AnsiColour((attribute >> 4) & 0x07);
   out_ += kCsi;
   out_ += "0;";
   AppendNumber(foreground < 8 ? 30 + foreground : 90 + foreground - 8);
