@@ -1,0 +1,93 @@
+// Runs a program on a pseudo-terminal whose output a real terminal emulator (libvterm)
+// reads, so a test can type keys and look at the screen as a user would see it.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace purgolix::testing {
+
+struct PtyOptions {
+  int rows = 25;
+  int columns = 80;
+  std::filesystem::path directory = ".";
+  // Standard output to this file instead of the terminal (the terminal stays /dev/tty).
+  std::optional<std::filesystem::path> stdout_file;
+  // Standard input from this file instead of the terminal.
+  std::optional<std::filesystem::path> stdin_file;
+  std::string locale = "C.UTF-8";
+};
+
+struct ScreenCell {
+  std::string glyph;  // UTF-8; " " for an empty cell
+  int foreground = -1;  // palette index 0-15; -1 the terminal's default
+  int background = -1;
+  bool blink = false;
+};
+
+class PtySession {
+ public:
+  // Empty, with `why` set, when no pseudo-terminal can be had here.
+  static std::unique_ptr<PtySession> Start(const std::vector<std::string>& argv,
+                                           const PtyOptions& options, std::string& why);
+  // The same, running `body` in a forked child (its return value is the exit status).
+  static std::unique_ptr<PtySession> StartFunction(const std::function<int()>& body,
+                                                   const PtyOptions& options, std::string& why);
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Shows `vt_bytes` on the terminal as earlier output would have, before anything of the
+  // program's is read.
+  void Preload(std::string_view vt_bytes);
+  void Send(std::string_view bytes);
+  void Signal(int signal_number);
+  // Reads the program's output until `done` holds or `timeout` passes; returns `done()`.
+  bool WaitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool WaitForText(std::string_view text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // The exit status (128 + the signal for a signal), or empty if it had not ended in time.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+  // Rows and columns count from 1.
+  std::string RowText(int row) const;  // trailing blanks removed
+  std::string ScreenText() const;      // all rows, each ended by '\n'
+  ScreenCell Cell(int row, int column) const;
+  int cursor_row() const;
+  int cursor_column() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  int cursor_shape() const { return cursor_shape_; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
+  // The terminal's settings as the program leaves them.
+  termios Settings() const;
+
+ private:
+  PtySession(int master, int slave, const PtyOptions& options);
+  static std::unique_ptr<PtySession> Open(const PtyOptions& options, std::string& why);
+  void Launch(const std::function<void()>& in_child, const PtyOptions& options);
+  bool Pump(int timeout_ms);
+  friend struct PtyCallbacks;
+
+  int master_;
+  int slave_;  // kept open: settings can be read, and the terminal outlives the program
+  pid_t child_ = -1;
+  std::optional<int> status_;
+  VTerm* vterm_;
+  VTermScreen* screen_;
+  bool cursor_visible_ = true;
+  int cursor_shape_ = 0;
+};
+
+}  // namespace purgolix::testing
