@@ -53,18 +53,17 @@ class TerminalTest : public ::testing::Test {
       skip_reason_ = why;
       return false;
     }
-    before_ = session_->Settings();
     session_->Preload(EarlierOutput());
     return true;
   }
   void ExpectTerminalPutBack() {
-    EXPECT_TRUE(SameSettings(session_->Settings(), before_)) << "terminal settings changed";
+    EXPECT_TRUE(SameSettings(session_->Settings(), session_->initial_settings()))
+        << "terminal settings changed";
     EXPECT_TRUE(session_->cursor_visible());
   }
 
   ScratchDir dir_;
   std::unique_ptr<PtySession> session_;
-  termios before_{};
   std::string skip_reason_;
 };
 

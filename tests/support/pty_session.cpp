@@ -118,6 +118,7 @@ PtySession::PtySession(int master, int slave, const PtyOptions& options)
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
+  tcgetattr(slave_, &initial_settings_);
 }
 
 PtySession::~PtySession() {

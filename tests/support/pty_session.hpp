@@ -70,8 +70,9 @@ class PtySession {
   int cursor_column() const;
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_shape() const { return cursor_shape_; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
-  // The terminal's settings as the program leaves them.
+  // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
+  const termios& initial_settings() const { return initial_settings_; }
 
  private:
   PtySession(int master, int slave, const PtyOptions& options);
@@ -88,6 +89,7 @@ class PtySession {
   VTermScreen* screen_;
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
+  termios initial_settings_{};
 };
 
 }  // namespace purgolix::testing

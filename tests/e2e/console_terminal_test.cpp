@@ -1,0 +1,115 @@
+// The console itself on a pseudo-terminal, run in a forked child: the cursor's shapes, keys
+// through the decoder, the pause and the restore at exit.
+#include <gtest/gtest.h>
+#include <time.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "io/console.hpp"
+#include "support/pty_session.hpp"
+
+namespace purgolix::testing {
+namespace {
+
+using platform::KeyKind;
+
+std::string Describe(const std::optional<platform::Key>& key) {
+  if (!key) return "none";
+  return std::to_string(static_cast<int>(key->kind)) + ":" + std::to_string(key->value);
+}
+
+long long MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+class ConsoleTerminalTest : public ::testing::Test {
+ protected:
+  bool Start(const std::function<int()>& body) {
+    std::string why;
+    session_ = PtySession::StartFunction(body, PtyOptions{}, why);
+    skip_reason_ = why;
+    return session_ != nullptr;
+  }
+  std::unique_ptr<PtySession> session_;
+  std::string skip_reason_;
+};
+
+#define START_OR_SKIP(...) \
+  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
+
+TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked) {
+  START_OR_SKIP([] {
+    auto console = io::StartConsole();
+    console->ShowCursor(io::CursorShape::kUnderline);
+    std::string keys = Describe(console->ReadKey());
+    console->ShowCursor(io::CursorShape::kHalfBlock);
+    keys += " " + Describe(console->ReadKey());
+    console->HideCursor();
+    keys += " " + Describe(console->ReadKey());
+    console->PrintText("keys " + keys, true);
+    return 0;
+  });
+  ASSERT_TRUE(session_->WaitUntil([&] {
+    return session_->cursor_visible() &&
+           session_->cursor_shape() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  }));
+  session_->Send("\x1b[A");
+  ASSERT_TRUE(session_->WaitUntil(
+      [&] { return session_->cursor_shape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
+  session_->Send("x");
+  ASSERT_TRUE(session_->WaitUntil([&] { return !session_->cursor_visible(); }));
+  session_->Send("\x1b");  // a lone Esc: told from a sequence by the timeout
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  const std::string expected = "keys " + Describe(platform::Key{KeyKind::kUp, 0}) + " " +
+                               Describe(platform::Key::Byte('x')) + " " +
+                               Describe(platform::Key::Byte(27));
+  EXPECT_NE(session_->ScreenText().find(expected), std::string::npos) << session_->ScreenText();
+  EXPECT_TRUE(session_->cursor_visible());  // put back at the end
+}
+
+TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
+  START_OR_SKIP([] {
+    auto console = io::StartConsole();
+    console->PrintText("type now", true);
+    const timespec settle{0, 300 * 1000 * 1000};
+    nanosleep(&settle, nullptr);
+    const long long start = MonotonicMs();
+    console->Pause(1);
+    const long long paused = MonotonicMs() - start;
+    console->PrintText(paused >= 900 ? "full pause" : "short pause", true);
+    return 0;
+  });
+  ASSERT_TRUE(session_->WaitForText("type now"));
+  session_->Send("a");
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  EXPECT_NE(session_->ScreenText().find("full pause"), std::string::npos)
+      << session_->ScreenText();
+}
+
+TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
+  START_OR_SKIP([]() -> int {
+    auto console = io::StartConsole();
+    console->SetColours(12, 1);
+    console->PrintText("coloured", false);
+    std::exit(0);  // no Restore, no destructor
+  });
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  const termios now = session_->Settings();
+  const termios& before = session_->initial_settings();
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_TRUE(session_->cursor_visible());
+  session_->Preload("after");  // text written after the run has the terminal's own colours
+  const ScreenCell after = session_->Cell(session_->cursor_row(), session_->cursor_column() - 1);
+  EXPECT_EQ(after.foreground, -1);
+  EXPECT_EQ(after.background, -1);
+}
+
+}  // namespace
+}  // namespace purgolix::testing
