@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "io/console.hpp"
+#include "io/memory_pool.hpp"
 #include "io/runtime.hpp"
 #include "io/text.hpp"
 
@@ -11,5 +13,8 @@ namespace purgolix::io {
 // Returns an acceptable answer after as many "Redo from start" refusals as it takes.
 // Ctrl-C / Ctrl-Break throws BreakRequested; a redirected input that ends raises 62.
 Text AskText(Runtime& runtime, std::string_view prompt);
+
+// The same with only what it uses: the field is stored in `pool`.
+Text AskText(MemoryPool& pool, Console& console, std::string_view prompt);
 
 }  // namespace purgolix::io

@@ -1,0 +1,28 @@
+#include "screening/setup_dialogue.hpp"
+
+#include <string>
+
+#include "io/ask_text.hpp"
+#include "screening/banner.hpp"
+
+namespace purgolix::screening {
+
+// The answers go into the file as parsed; they are checked only when a later run opens them.
+void SetupDialogue(RunState& state, io::Runtime& runtime) {
+  std::string title = "Purgolix! Version ";
+  title += state.version_text.view();
+  title += " -=Internal Config=-";
+  ShowBanner(runtime.console, title);
+
+  const io::Text process_file = io::AskText(runtime, "File To Process: ");
+  const io::Text replacement_file = io::AskText(runtime, "File To Replace With: ");
+
+  runtime.channels.OpenChannel(kConfigFileName, 1, io::ChannelMode::kWriting);
+  runtime.channels.WriteLine(1, process_file.view());
+  runtime.channels.WriteLine(1, replacement_file.view());
+  runtime.channels.CloseChannels({1});
+
+  runtime.console.PrintText("Purgolix! Has been configured. Thankyou For Trying Purgolix!", true);
+}
+
+}  // namespace purgolix::screening

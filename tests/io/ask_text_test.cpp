@@ -1,0 +1,111 @@
+#include "io/ask_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/failure.hpp"
+#include "io/scripted_console.hpp"
+
+namespace purgolix::io {
+namespace {
+
+using testing::ScriptedConsole;
+
+// Both sides redirected: everything AskText shows is in the standard output.
+struct AskCase {
+  const char* name;
+  std::string input;
+  std::string field;
+  std::string output;
+};
+
+TEST(AskText, PromptAnswerAndRefusalsAsTheOutputShowsThem) {
+  const std::vector<AskCase> cases = {
+      {"plain", "DATA.TXT\r", "DATA.TXT", "Name: DATA.TXT\r\n"},
+      {"blanks around", "  data.txt  \r", "data.txt", "Name:   data.txt  \r\n"},
+      {"empty", "\r", "", "Name: \r\n"},
+      {"quoted comma", "\"a,b\"\r", "a,b", "Name: \"a,b\"\r\n"},
+      {"unquoted comma asked again", "a,b\r\"a,b\"\r", "a,b",
+       "Name: a,b\r\n\r\nRedo from start\r\nName: \"a,b\"\r\n"},
+      {"text after the closing quote", "\"a\" b\rc\r", "c",
+       "Name: \"a\" b\r\n\r\nRedo from start\r\nName: c\r\n"},
+      {"refused twice", ",\r,\rok\r", "ok",
+       "Name: ,\r\n\r\nRedo from start\r\nName: ,\r\n\r\nRedo from start\r\nName: ok\r\n"},
+  };
+  for (const AskCase& c : cases) {
+    MemoryPool pool;
+    ScriptedConsole console(80, 25, true, true);
+    console.Type(c.input);
+    const Text field = AskText(pool, console, "Name: ");
+    EXPECT_EQ(field.bytes(), c.field) << c.name;
+    EXPECT_EQ(console.standard_output(), c.output) << c.name;
+    EXPECT_EQ(pool.used(), MemoryPool::TextCost(c.field.size())) << c.name;
+  }
+}
+
+TEST(AskText, PromptIsPrintedWithoutTheFitRule) {
+  ScriptedConsole console(20, 5);
+  console.PrintText("0123456789", false);
+  console.Type("x\r");
+  MemoryPool pool;
+  AskText(pool, console, "A prompt too long");  // 17 bytes from column 11: no line end first
+  EXPECT_EQ(console.Row(1), "0123456789A prompt t");
+  EXPECT_EQ(console.Row(2), "oo longx            ");
+}
+
+TEST(AskText, NoRoomForTheFieldIsOutOfStringSpaceThenRedo) {
+  MemoryPool pool(6);  // room for a text of 4 bytes, not of 5
+  ScriptedConsole console(80, 25, true, true);
+  console.Type("abcde\rabcd\r");
+  const Text field = AskText(pool, console, "? ");
+  EXPECT_EQ(field.bytes(), "abcd");
+  EXPECT_EQ(console.standard_output(),
+            "? abcde\r\n\r\nOut of string space\r\nRedo from start\r\n? abcd\r\n");
+}
+
+TEST(AskText, OutputRedirectedGetsTheAnswerWhileTheScreenShowsTheEcho) {
+  ScriptedConsole console(20, 5, false, true);
+  console.Type("ab,c\rabc\r");
+  MemoryPool pool;
+  EXPECT_EQ(AskText(pool, console, "P: ").bytes(), "abc");
+  EXPECT_EQ(console.standard_output(), "P: ab,c\r\n\r\nRedo from start\r\nP: abc\r\n");
+  // The screen saw only the echoes, each answer's row ended there by its own line end.
+  EXPECT_EQ(console.Row(1), "ab,c                ");
+  EXPECT_EQ(console.Row(2), "abc                 ");
+  EXPECT_EQ(console.CursorRow(), 3);
+}
+
+TEST(AskText, LineEndAfterAWrappedAnswerComesFromTheEditingRow) {
+  ScriptedConsole console(10, 6);
+  console.Type("abcdefghijklmn");
+  console.Press({platform::KeyKind::kHome, 0});
+  console.Type("\r");
+  MemoryPool pool;
+  AskText(pool, console, "> ");
+  console.PrintText("next", false);
+  EXPECT_EQ(console.Row(1), "> abcdefgh");
+  EXPECT_EQ(console.Row(2), "nextmn    ");  // written over the answer's second row
+}
+
+TEST(AskText, BreakAndEndOfInputLeaveThroughAskText) {
+  MemoryPool pool;
+  ScriptedConsole broken(80, 25);
+  broken.Type("ab\x03");
+  EXPECT_THROW(AskText(pool, broken, "? "), BreakRequested);
+
+  ScriptedConsole ended(80, 25, true, true);
+  ended.Type("ab,\rab");
+  try {
+    AskText(pool, ended, "? ");
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.number(), failure::kInputPastEndOfFile);
+  }
+  EXPECT_EQ(ended.standard_output(), "? ab,\r\n\r\nRedo from start\r\n? ");
+  EXPECT_EQ(pool.used(), 0u);
+}
+
+}  // namespace
+}  // namespace purgolix::io
