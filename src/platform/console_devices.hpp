@@ -21,6 +21,7 @@ class ConsoleDevices {
  private:
   int ControllingTerminal();
 
+  bool handles_filled_;
   bool output_redirected_;
   bool input_redirected_;
   int tty_fd_ = -1;  // /dev/tty, opened at most once and only when needed

@@ -1,6 +1,7 @@
 // The console itself on a pseudo-terminal, run in a forked child: the cursor's shapes, keys
 // through the decoder, the pause and the restore at exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 #include <vterm.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "io/console.hpp"
+#include "platform/exit_cleanup.hpp"
+#include "support/run_binary.hpp"
 #include "support/pty_session.hpp"
 
 namespace purgolix::testing {
@@ -109,6 +112,28 @@ TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
   const ScreenCell after = session_->Cell(session_->cursor_row(), session_->cursor_column() - 1);
   EXPECT_EQ(after.foreground, -1);
   EXPECT_EQ(after.background, -1);
+}
+
+TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsTheTerminalBack) {
+  ScratchDir dir;
+  const std::string temporary = (dir.path() / "PURG0001.TMP").string();
+  dir.Write("PURG0001.TMP", "half a copy");
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    START_OR_SKIP([&temporary] {
+      auto console = io::StartConsole();
+      platform::NoteTemporaryFile(temporary);
+      console->PrintText("waiting", true);
+      console->ReadKey();
+      return 0;
+    });
+    ASSERT_TRUE(session_->WaitForText("waiting"));
+    session_->Signal(signal_number);
+    EXPECT_EQ(session_->WaitForExit(), 128 + signal_number);
+    EXPECT_FALSE(dir.Exists("PURG0001.TMP")) << "signal " << signal_number;
+    EXPECT_EQ(session_->Settings().c_lflag, session_->initial_settings().c_lflag);
+    EXPECT_TRUE(session_->cursor_visible());
+    dir.Write("PURG0001.TMP", "half a copy");
+  }
 }
 
 }  // namespace

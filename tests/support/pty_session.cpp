@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -87,6 +88,8 @@ void BecomeTerminalProgram(const char* slave_name, const PtyOptions& options) {
   setenv("TERM", "xterm-256color", 1);
   setenv("LC_ALL", options.locale.c_str(), 1);
   signal(SIGPIPE, SIG_DFL);
+  const rlimit no_core{0, 0};  // a SIGQUIT test leaves no core file behind
+  setrlimit(RLIMIT_CORE, &no_core);
 }
 
 }  // namespace
