@@ -1,5 +1,6 @@
 #include "screening/file_replacement.hpp"
 
+#include "io/channel_failures.hpp"
 #include "io/failure.hpp"
 #include "platform/replacement_copy.hpp"
 #include "screening/presence_probe.hpp"
@@ -9,24 +10,18 @@ namespace {
 
 constexpr int kReplacementChannel = 1;
 
-int CopyFailure(platform::HostError error) {
-  switch (error) {
-    case platform::HostError::kDiskFull:
-      return io::failure::kDiskFull;
-    case platform::HostError::kWriteProtected:
-      return io::failure::kPermissionDenied;
-    case platform::HostError::kNoRoom:
-      return io::failure::kTooManyFiles;
-    case platform::HostError::kIoError:
-      return io::failure::kDeviceIoError;
-    default:
-      return io::failure::kPathFileAccessError;
+// The copy is made by the host directly, not through a channel, so its refusals are
+// sorted like a channel's: creating the new file like an open, the rest like a transfer.
+void CheckCreated(platform::HostError error,
+                  std::source_location site = std::source_location::current()) {
+  if (error != platform::HostError::kNone) {
+    io::RaiseFailure(io::OpenFailure(io::ChannelMode::kBinary, error), site);
   }
 }
 
 void Check(platform::HostError error,
            std::source_location site = std::source_location::current()) {
-  if (error != platform::HostError::kNone) io::RaiseFailure(CopyFailure(error), site);
+  if (error != platform::HostError::kNone) io::RaiseFailure(io::TransferFailure(error), site);
 }
 
 // Whether both names stand for one host file: then the result is empty.
@@ -49,7 +44,7 @@ void ReplaceFile(RunState& state, io::Runtime& runtime) {
                        io::ChannelMode::kBinary);
   const std::string process_path = channels.HostPathOf(state.process_file.view());
   platform::ReplacementCopy copy(process_path);
-  Check(copy.created());
+  CheckCreated(copy.created());
   if (!SameFile(channels, process_path)) {
     Check(copy.CopyFrom(channels.Channel(kReplacementChannel).fd()));
   }

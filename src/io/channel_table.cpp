@@ -1,0 +1,229 @@
+#include <variant>
+
+#include "io/channel_failures.hpp"
+#include "io/text_channel.hpp"
+
+namespace purgolix::io {
+namespace {
+
+using platform::Access;
+using platform::HostError;
+
+constexpr int kLowestNumber = 1;
+constexpr int kHighestNumber = 255;
+constexpr std::size_t kPieceLength = 255;
+
+Access AccessFor(ChannelMode mode) {
+  switch (mode) {
+    case ChannelMode::kReading:
+      return Access::kRead;
+    case ChannelMode::kWriting:
+      return Access::kWrite;
+    default:
+      return Access::kReadWrite;
+  }
+}
+
+bool IsWriting(ChannelMode mode) {
+  return mode == ChannelMode::kWriting || mode == ChannelMode::kAppending;
+}
+
+// Gathers a line in pieces of 255 characters joined into one text, so that the pool says
+// no as soon as a long line no longer fits, long before the host builds it whole.
+class PieceGatherer final : public LineSink {
+ public:
+  PieceGatherer(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {
+    piece_.reserve(kPieceLength);
+  }
+  void Add(std::uint8_t byte) override {
+    piece_.push_back(static_cast<char>(byte));
+    if (piece_.size() == kPieceLength) Flush();
+  }
+  Text Finish() {
+    Flush();
+    return std::move(line_);
+  }
+
+ private:
+  void Flush() {
+    if (piece_.empty()) return;
+    line_ = Join(pool_, line_.view(), piece_, site_);
+    piece_.clear();
+  }
+  MemoryPool& pool_;
+  std::source_location site_;
+  std::string piece_;
+  Text line_;
+};
+
+}  // namespace
+
+ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
+    : pool_(pool), files_(files) {}
+
+ChannelTable::~ChannelTable() = default;
+
+FullName ChannelTable::Normalise(std::string_view name, const Site& site) {
+  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  if (auto* refused = std::get_if<NameRefused>(&result)) {
+    RaiseFailure(refused->failure_number, site);
+  }
+  return std::get<FullName>(std::move(result));
+}
+
+std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
+  return files_.HostPath(Normalise(name, site));
+}
+
+void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Site& site) const {
+  platform::FileIdentity identity;
+  if (!files_.Identify(host_path, identity)) return;
+  for (const auto& [number, channel] : open_) {
+    if (channel->identity() == identity) RaiseFailure(failure::kFileAlreadyOpen, site);
+  }
+}
+
+int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+                             bool& read_only_medium) {
+  const Access access = AccessFor(mode);
+  auto opened = files_.Open(host_path, access);
+  if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
+    const HostError created = files_.Create(host_path);
+    if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
+    opened = files_.Open(host_path, access);
+  }
+  if (opened.error == HostError::kWriteProtected && access == Access::kReadWrite) {
+    opened = files_.Open(host_path, Access::kRead);
+    read_only_medium = true;
+  }
+  if (opened.error == HostError::kAccessDenied && mode == ChannelMode::kBinary) {
+    opened = files_.Open(host_path, Access::kWrite);
+    if (opened.error != HostError::kNone) opened = files_.Open(host_path, Access::kRead);
+  }
+  if (opened.error != HostError::kNone) RaiseFailure(OpenFailure(mode, opened.error), site);
+  return opened.fd;
+}
+
+void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mode, Site site) {
+  FullName full = Normalise(name, site);
+  if (number < kLowestNumber || number > kHighestNumber) {
+    RaiseFailure(failure::kBadFileNameOrNumber, site);
+  }
+  if (open_.contains(number)) RaiseFailure(failure::kFileAlreadyOpen, site);
+  std::string host_path = files_.HostPath(full);
+  if (IsWriting(mode)) CheckNotOpenForWriting(host_path, site);
+  bool read_only_medium = false;
+  const int fd = OpenHandle(host_path, mode, site, read_only_medium);
+  PoolCharge block;
+  try {
+    block = pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping +
+                                  full.dos.size(),
+                              site);
+  } catch (const Failure&) {
+    files_.Close(fd);
+    throw;
+  }
+  auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
+                                               std::move(host_path), fd, std::move(block));
+  channel->set_site(site);
+  channel->set_read_only_medium(read_only_medium);
+  if (mode == ChannelMode::kAppending) channel->PositionForAppending();
+  open_.emplace(number, std::move(channel));
+}
+
+TextChannel& ChannelTable::Require(int number, const Site& site) {
+  const auto it = open_.find(number);
+  if (it == open_.end()) RaiseFailure(failure::kBadFileNameOrNumber, site);
+  it->second->set_site(site);
+  return *it->second;
+}
+
+bool ChannelTable::IsOpen(int number) const { return open_.contains(number); }
+
+TextChannel& ChannelTable::Channel(int number) { return Require(number, Site::current()); }
+
+bool ChannelTable::AtEndOfText(int number, Site site) {
+  TextChannel& channel = Require(number, site);
+  if (IsWriting(channel.mode())) RaiseFailure(failure::kBadFileMode, site);
+  if (channel.mode() == ChannelMode::kBinary) return channel.binary_end();
+  if (!channel.TakeByte()) return true;
+  channel.PutBack();
+  return false;
+}
+
+Text ChannelTable::ReadLine(int number, Site site) {
+  TextChannel& channel = Require(number, site);
+  if (IsWriting(channel.mode())) RaiseFailure(failure::kInputPastEndOfFile, site);
+  if (channel.mode() == ChannelMode::kBinary) RaiseFailure(failure::kBadFileMode, site);
+  const auto first = channel.TakeByte();
+  if (!first) RaiseFailure(failure::kInputPastEndOfFile, site);
+  PieceGatherer gatherer(pool_, site);
+  ReadLineFrom(*first, channel, gatherer);
+  return gatherer.Finish();
+}
+
+void ChannelTable::WriteLine(int number, std::string_view text, Site site) {
+  TextChannel& channel = Require(number, site);
+  if (!IsWriting(channel.mode())) RaiseFailure(failure::kBadFileMode, site);
+  try {
+    for (char c : text) channel.PutByte(static_cast<std::uint8_t>(c));
+    channel.PutByte(0x0D);
+    channel.PutByte(0x0A);
+  } catch (const Failure&) {
+    open_.erase(number);  // a failed write-out closes the channel, its waiting bytes lost
+    throw;
+  }
+}
+
+std::size_t ChannelTable::ReadAt(int number, std::uint64_t offset, std::span<std::uint8_t> into,
+                                 Site site) {
+  TextChannel& channel = Require(number, site);
+  const auto got = files_.ReadAt(channel.fd(), offset, into);
+  if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site);
+  channel.set_binary_end(got.bytes < into.size());
+  return got.bytes;
+}
+
+void ChannelTable::WriteAt(int number, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                           Site site) {
+  TextChannel& channel = Require(number, site);
+  const auto wrote = files_.WriteAt(channel.fd(), offset, bytes);
+  if (wrote.error != HostError::kNone) {
+    open_.erase(number);
+    RaiseFailure(TransferFailure(wrote.error), site);
+  }
+  channel.set_binary_end(false);
+}
+
+void ChannelTable::CloseOne(int number, const Site& site) {
+  const auto it = open_.find(number);
+  if (it == open_.end()) return;
+  std::unique_ptr<TextChannel> channel = std::move(it->second);
+  open_.erase(it);  // the record goes, whatever the outcome
+  channel->set_site(site);
+  channel->Finish();
+  const HostError closed = channel->CloseHandle();
+  if (closed != HostError::kNone) RaiseFailure(TransferFailure(closed), site);
+}
+
+void ChannelTable::CloseChannels(std::initializer_list<int> numbers, Site site) {
+  if (numbers.size() == 0) {
+    for (auto& failure : CloseAllCollecting(site)) throw failure;
+    return;
+  }
+  for (int number : numbers) CloseOne(number, site);
+}
+
+std::vector<Failure> ChannelTable::CloseAllCollecting(Site site) {
+  std::vector<Failure> failures;
+  while (!open_.empty()) {
+    try {
+      CloseOne(open_.begin()->first, site);
+    } catch (const Failure& f) {
+      failures.push_back(f);
+    }
+  }
+  return failures;
+}
+
+}  // namespace purgolix::io
