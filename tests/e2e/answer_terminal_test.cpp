@@ -1,0 +1,120 @@
+// Answers typed on a real terminal in the first run: the echo, the editing keys as the
+// terminal sends them, the cursor while a key is awaited, a break, and an answer that wraps.
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "support/pty_session.hpp"
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+namespace {
+
+const std::string kDone = "Purgolix! Has been configured. Thankyou For Trying Purgolix!";
+
+class AnswerTerminalTest : public ::testing::Test {
+ protected:
+  bool Start(PtyOptions options = {}) {
+    options.directory = dir_.path();
+    std::string why;
+    session_ = PtySession::Start({PURGOLIX_BINARY}, options, why);
+    skip_reason_ = why;
+    return session_ != nullptr;
+  }
+  bool CursorAt(int row, int column, int shape) const {
+    return session_->cursor_visible() && session_->cursor_row() == row &&
+           session_->cursor_column() == column && session_->cursor_shape() == shape;
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<PtySession> session_;
+  std::string skip_reason_;
+};
+
+#define START_OR_SKIP(...) \
+  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
+
+TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
+  START_OR_SKIP();
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE); }))
+      << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(4), "File To Process:");
+  session_->Send("dta.txt\x1b[H\x1b[C\x1b[2~");  // Home, Right, Ins
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 19, VTERM_PROP_CURSORSHAPE_BLOCK); }))
+      << session_->ScreenText();
+  session_->Send("a\r");
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  session_->Send("notice.tx\x1b[Dt\x1b[3~\r");  // Left, then overwrite and Del
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(4), "File To Process: data.txt");
+  EXPECT_EQ(session_->RowText(5), "File To Replace With: notice.tt");
+  EXPECT_EQ(session_->RowText(6), kDone);
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "data.txt\r\nnotice.tt\r\n");
+  EXPECT_TRUE(session_->cursor_visible());
+}
+
+TEST_F(AnswerTerminalTest, CtrlCShowsBreakAfterTheTypedTextAndWritesNothing) {
+  START_OR_SKIP();
+  ASSERT_TRUE(session_->WaitForText("File To Process:")) << session_->ScreenText();
+  session_->Send("abc\x1b[H\x03");
+  ASSERT_TRUE(session_->WaitForText("Hit any key to return to system"));
+  EXPECT_EQ(session_->RowText(4), "File To Process: abc*Break*");
+  EXPECT_EQ(session_->RowText(5), "Hit any key to return to system");
+  // Keys typed before the wait has settled are thrown away.
+  EXPECT_EQ(session_->WaitForExit(std::chrono::milliseconds(300)), std::nullopt);
+  session_->Send("k");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
+}
+
+TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {
+  START_OR_SKIP();
+  ASSERT_TRUE(session_->WaitForText("File To Process:")) << session_->ScreenText();
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += static_cast<char>('a' + i % 26);
+  session_->Send(name + "\x1b[H\x1b[3~\x1b[3~");  // Home, Del, Del
+  const std::string left = name.substr(2);
+  ASSERT_TRUE(session_->WaitUntil([&] {
+    return session_->RowText(5) == left.substr(63) && CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  })) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(4), "File To Process: " + left.substr(0, 63));
+  session_->Send("\x1b[F\r");  // End, Enter: the next prompt below the answer
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(6), "File To Replace With:");
+  session_->Send("x\r");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), left + "\r\nx\r\n");
+}
+
+TEST_F(AnswerTerminalTest, WithStandardOutputRedirectedTheEchoStaysOnTheScreen) {
+  ScratchDir out;
+  PtyOptions options;
+  options.stdout_file = out.path() / "stdout";
+  START_OR_SKIP(options);
+  // Each answer's echo ends with a line end of its own on the screen.
+  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(1, 1, kUnderline); }));
+  session_->Send("  Data.txt\r");
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(2, 1, kUnderline); }));
+  session_->Send("x,y\r");
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(3, 1, kUnderline); }));
+  session_->Send("\"x,y\"\r");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(1), "  Data.txt");
+  EXPECT_EQ(session_->RowText(2), "x,y");
+  EXPECT_EQ(session_->RowText(3), "\"x,y\"");
+  EXPECT_EQ(out.Read("stdout"),
+            "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
+            "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n"
+            "File To Process:   Data.txt\r\n"
+            "File To Replace With: x,y\r\n\r\nRedo from start\r\n"
+            "File To Replace With: \"x,y\"\r\n" +
+                kDone + "\r\n");
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "Data.txt\r\nx,y\r\n");
+}
+
+}  // namespace
+}  // namespace purgolix::testing
