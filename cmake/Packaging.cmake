@@ -15,13 +15,13 @@ set(CPACK_PACKAGE_NAME purgolix)
 set(CPACK_PACKAGE_VENDOR "Purgolix developers")
 set(CPACK_PACKAGE_CONTACT "Purgolix developers <purgolix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen a text file for bad words and replace it on a hit")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Purgolix screens one text file in the current directory for any word of a list\n"
-    "(BADWORDS.CTL) with a plain, case-blind substring search. When a word occurs, the\n"
-    "file is replaced by a copy of a prepared replacement file. Its first run asks for\n"
-    "the two file names and writes PURGOLIX.CFG; every later run screens once and ends.\n"
-    "File names are DOS names (8.3 parts, case-blind) on the Linux file system.")
-string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Purgolix screens one text file in the current directory for any word of
+a list (BADWORDS.CTL) with a plain, case-blind substring search. When a
+word occurs, the file is replaced by a copy of a prepared replacement
+file. Its first run asks for the two file names and writes PURGOLIX.CFG;
+every later run screens once and ends. File names are DOS names (8.3
+parts, case-blind) on the Linux file system.]=])
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Lints the manual page with both formatters: mandoc reports anything from style level up,
+# groff every warning. Any message fails the check.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+page=man/purgolix.1
+status=0
+mandoc_out=$(mandoc -Tlint -W style "$page" 2>&1) || status=1
+groff_out=$(groff -ww -z -man "$page" 2>&1) || status=1
+[ -z "$mandoc_out" ] || { echo "$mandoc_out"; status=1; }
+[ -z "$groff_out" ] || { echo "$groff_out"; status=1; }
+if [ "$status" -eq 0 ]; then
+  echo "man page check: $page is clean"
+else
+  echo "man page check: $page has findings"
+fi
+exit "$status"
