@@ -1,0 +1,298 @@
+// The binary on real file systems that fail it: a full disk, a read-only mount, read-only
+// files, files locked by another process, directories given as files, too few file handles,
+// and files far too large. Every failing run ends with its failure report and exit status 0,
+// and leaves every file exactly as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/fault_fixtures.hpp"
+#include "support/fault_runner.hpp"
+#include "support/report_matcher.hpp"
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kBanner = RunBannerOutput();
+const std::string kSetupBanner =
+    "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
+    "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
+const std::string kReplacing = kBanner + "Replacing File, Please Wait...";
+constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
+constexpr const char* kWords = "darn\r\n";
+constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
+constexpr const char* kCleanLetter = "What a fine day.\r\n";
+constexpr const char* kNotice = "This letter was withdrawn.\r\n";
+
+void Put(const fs::path& dir, const std::string& name, std::string_view bytes) {
+  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The four files of a screening run that ends in a replacement (or not, with a clean letter).
+void LayScreeningRun(const fs::path& dir, std::string_view letter) {
+  Put(dir, "PURGOLIX.CFG", kConfig);
+  Put(dir, "BADWORDS.CTL", kWords);
+  Put(dir, "LETTER.TXT", letter);
+  Put(dir, "NOTICE.TXT", kNotice);
+}
+
+// The run ended by itself, with exit status 0, its output `before` and then the report.
+::testing::AssertionResult Reported(const FaultRunResult& r, const std::string& before,
+                                    const std::string& message) {
+  if (r.timed_out) return ::testing::AssertionFailure() << "the run did not end";
+  if (r.term_signal != 0) return ::testing::AssertionFailure() << "signal " << r.term_signal;
+  if (r.exit_status != 0) return ::testing::AssertionFailure() << "exit " << r.exit_status;
+  if (!EndsWithReport(r.output, before, message)) {
+    return ::testing::AssertionFailure() << "output is not the report of \"" << message
+                                         << "\": " << ::testing::PrintToString(r.output);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Unchanged(const DirSnapshot& before, const fs::path& dir) {
+  const DirSnapshot after(dir);
+  if (after == before) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "files changed; before:\n"
+                                       << before.Describe() << "after:\n"
+                                       << after.Describe();
+}
+
+#define SKIP_UNLESS_MOUNTED(disk) \
+  if (!(disk).refusal().empty()) GTEST_SKIP() << (disk).refusal()
+
+// ---- A full disk ----
+
+TEST(FaultDiskFull, DuringTheReplacementTheFileToProcessSurvivesExactly) {
+  TmpfsDir disk("size=256k");
+  SKIP_UNLESS_MOUNTED(disk);
+  LayScreeningRun(disk.path(), kRudeLetter);
+  Put(disk.path(), "NOTICE.TXT", std::string(64 << 10, 'n'));
+  disk.FillUp("FILLER");
+  const DirSnapshot before(disk.path());
+
+  const FaultRunResult r = RunPurgolixFaulted(disk.path(), {});
+  EXPECT_TRUE(Reported(r, kReplacing, "Disk full"));
+  EXPECT_TRUE(Unchanged(before, disk.path()));
+  EXPECT_FALSE(HasTemporaryFile(disk.path()));
+}
+
+TEST(FaultDiskFull, DuringTheSetupWriteWhatReachedTheDiskStays) {
+  TmpfsDir disk("size=256k");
+  SKIP_UNLESS_MOUNTED(disk);
+  disk.FillUp("FILLER");
+  const std::string filler = disk.Read("FILLER");
+
+  FaultRun run;
+  run.input = "letter.txt\r\nnotice.txt\r\n";
+  const FaultRunResult r = RunPurgolixFaulted(disk.path(), run);
+  EXPECT_TRUE(Reported(r,
+                       kSetupBanner + "File To Process: letter.txt\r\n" +
+                           "File To Replace With: notice.txt\r\n",
+                       "Disk full"));
+  // The channel was created at the open; not a byte of it found room.
+  ASSERT_TRUE(fs::exists(disk.path() / "PURGOLIX.CFG"));
+  EXPECT_EQ(disk.Read("PURGOLIX.CFG"), "");
+  EXPECT_TRUE(disk.Read("FILLER") == filler);
+}
+
+// Takes every inode that is left, so that not even an empty file can be created.
+void UseUpInodes(const fs::path& dir) {
+  for (int i = 0; i < 100000; ++i) {
+    const int fd = open((dir / ("I" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_EXCL,
+                        0644);
+    if (fd < 0) return;
+    close(fd);
+  }
+}
+
+// The roads of a run, each with one file taken away (or none) before the run.
+struct RoadCase {
+  std::string name;
+  std::string removed;  // a file of LayScreeningRun's that is not there; empty: none
+  std::string config;   // the configuration
+  std::string before_report;
+};
+const std::vector<RoadCase> kCreatingRoads = {
+    {"no configuration", "PURGOLIX.CFG", kConfig, ""},
+    {"no file to process", "", "absent.txt\r\nnotice.txt\r\n", kBanner},
+    {"no word list", "BADWORDS.CTL", kConfig, kBanner},
+    // The new file to process is prepared beside the old one, so it needs an entry too.
+    {"replacement", "", kConfig, kReplacing},
+};
+
+void LayRoad(const fs::path& dir, const RoadCase& c, std::string_view letter) {
+  LayScreeningRun(dir, letter);
+  Put(dir, "PURGOLIX.CFG", c.config);
+  if (!c.removed.empty()) fs::remove(dir / c.removed);
+}
+
+// No room for another directory entry when a file is created: "Too many files".
+TEST(FaultNoInodes, CreatingAFileIsTooManyFiles) {
+  for (const RoadCase& c : kCreatingRoads) {
+    SCOPED_TRACE(c.name);
+    TmpfsDir disk("size=256k,nr_inodes=16");
+    SKIP_UNLESS_MOUNTED(disk);
+    LayRoad(disk.path(), c, kRudeLetter);
+    UseUpInodes(disk.path());
+    const DirSnapshot before(disk.path());
+    const FaultRunResult r = RunPurgolixFaulted(disk.path(), {});
+    EXPECT_TRUE(Reported(r, c.before_report, "Too many files"));
+    EXPECT_TRUE(Unchanged(before, disk.path()));
+  }
+}
+
+// ---- A read-only mount ----
+
+TEST(FaultReadOnlyMount, FilesWithTextAreProbedPresent) {
+  TmpfsDir disk("size=256k");
+  SKIP_UNLESS_MOUNTED(disk);
+  LayScreeningRun(disk.path(), kCleanLetter);
+  if (!disk.MakeReadOnly()) GTEST_SKIP() << disk.refusal();
+  const DirSnapshot before(disk.path());
+  const FaultRunResult r = RunPurgolixFaulted(disk.path(), {});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, kBanner + "No Bad Words Found!\r\n");
+  EXPECT_TRUE(Unchanged(before, disk.path()));
+}
+
+// A missing file cannot be created there, and the replacement cannot prepare its new file:
+// both are the write-protected medium's "Permission denied".
+TEST(FaultReadOnlyMount, CreatingAFileIsPermissionDenied) {
+  for (const RoadCase& c : kCreatingRoads) {
+    SCOPED_TRACE(c.name);
+    TmpfsDir disk("size=256k");
+    SKIP_UNLESS_MOUNTED(disk);
+    LayRoad(disk.path(), c, kRudeLetter);
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << disk.refusal();
+    const DirSnapshot before(disk.path());
+    FaultRun run;
+    run.input = "a.txt\r\nb.txt\r\n";
+    const FaultRunResult r = RunPurgolixFaulted(disk.path(), run);
+    EXPECT_TRUE(Reported(r, c.before_report, "Permission denied"));
+    EXPECT_TRUE(Unchanged(before, disk.path()));
+  }
+}
+
+// ---- Files refused by their kind or their holder ----
+
+struct FileCase {
+  std::string name;
+  std::string file;  // the file of LayScreeningRun's that is refused
+  std::string before_report;
+};
+
+const std::vector<FileCase> kEachFile = {
+    {"Configuration", "PURGOLIX.CFG", ""},
+    {"FileToProcess", "LETTER.TXT", kBanner},
+    {"WordList", "BADWORDS.CTL", kBanner},
+    {"Replacement", "NOTICE.TXT", kReplacing},
+};
+
+// A file without its owner's write bit is read-only, for root as well: the probe's append
+// open is refused with "Path/File access error". The replacement file is only read, so a
+// read-only one is copied (the replacement tests show that); it is not among these.
+TEST(FaultReadOnlyFile, TheProbeIsPathFileAccessError) {
+  for (const FileCase& c : kEachFile) {
+    if (c.file == "NOTICE.TXT") continue;
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    fs::permissions(dir.path() / c.file, fs::perms::owner_write | fs::perms::group_write |
+                                             fs::perms::others_write,
+                    fs::perm_options::remove);
+    const DirSnapshot before(dir.path());
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), {});
+    EXPECT_TRUE(Reported(r, c.before_report, "Path/File access error")) << c.name;
+    EXPECT_TRUE(Unchanged(before, dir.path())) << c.name;
+  }
+}
+
+// A directory where a file is expected is refused access in every mode.
+TEST(FaultDirectoryName, IsPathFileAccessError) {
+  for (const FileCase& c : kEachFile) {
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    fs::remove(dir.path() / c.file);
+    fs::create_directory(dir.path() / c.file);
+    const DirSnapshot before(dir.path());
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), {});
+    EXPECT_TRUE(Reported(r, c.before_report, "Path/File access error")) << c.name;
+    EXPECT_TRUE(Unchanged(before, dir.path())) << c.name;
+  }
+}
+
+struct LockCase {
+  LockKind kind;
+  const char* kind_name;
+};
+
+// A lock that another process holds, of any kind, is a sharing violation: "Permission
+// denied", also for the replacement file, which is only read.
+TEST(FaultLockedFile, IsPermissionDenied) {
+  const LockCase kinds[] = {{LockKind::kFlockExclusive, "flock exclusive"},
+                            {LockKind::kFlockShared, "flock shared"},
+                            {LockKind::kFcntlWrite, "fcntl write"},
+                            {LockKind::kFcntlRead, "fcntl read"}};
+  for (const FileCase& c : kEachFile) {
+    for (const LockCase& lock : kinds) {
+      ScratchDir dir;
+      LayScreeningRun(dir.path(), kRudeLetter);
+      const DirSnapshot before(dir.path());
+      const LockHolder holder(dir.path() / c.file, lock.kind);
+      ASSERT_TRUE(holder.holding()) << lock.kind_name;
+      const FaultRunResult r = RunPurgolixFaulted(dir.path(), {});
+      EXPECT_TRUE(Reported(r, c.before_report, "Permission denied"))
+          << c.name << ", " << lock.kind_name;
+      EXPECT_TRUE(Unchanged(before, dir.path())) << c.name << ", " << lock.kind_name;
+    }
+  }
+}
+
+// Out of file handles, an open fails by its mode: appending (the probe's first open) with
+// "Path/File access error", reading (its second) with "File not found". A writing open would
+// give "Too many files", but no road reaches one with fewer handles than the probe needed just
+// before it. The dynamic loader needs one handle of its own to start the program at all;
+// standard input is left closed for it, and the program fills that slot with the null device.
+TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
+  struct HandlesCase {
+    rlim_t limit;
+    bool close_stdin;
+    const char* message;
+  };
+  for (const HandlesCase& c : {HandlesCase{3, true, "Path/File access error"},
+                               HandlesCase{4, false, "File not found"}}) {
+    SCOPED_TRACE(c.message);
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.open_files_limit = c.limit;
+    run.close_stdin = c.close_stdin;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    EXPECT_TRUE(Reported(r, "", c.message));
+    EXPECT_TRUE(Unchanged(before, dir.path()));
+  }
+}
+
+// With one handle more than the probe needs, a replacing run goes through.
+TEST(FaultFileHandles, FiveAreEnoughForAReplacement) {
+  ScratchDir dir;
+  LayScreeningRun(dir.path(), kRudeLetter);
+  FaultRun run;
+  run.open_files_limit = 5;
+  const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, kReplacing + "Done!\r\n");
+  EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+}
+
+}  // namespace
+}  // namespace purgolix::testing

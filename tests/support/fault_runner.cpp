@@ -1,0 +1,128 @@
+#include "support/fault_runner.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+namespace fs = std::filesystem;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Everything the test process holds beyond 0, 1 and 2 is closed, so that the limit of open
+// files counts only what the run itself opens.
+void CloseInheritedDescriptors() {
+  if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0) return;
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+}
+
+[[noreturn]] void StartChild(const fs::path& dir, const FaultRun& run, const fs::path& in_path,
+                             int out_fd) {
+  if (run.close_stdin) {
+    close(STDIN_FILENO);
+  } else {
+    const int in = open(in_path.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, STDIN_FILENO) < 0) _exit(126);
+  }
+  if (out_fd >= 0) {
+    if (dup2(out_fd, STDOUT_FILENO) < 0) _exit(126);
+  } else {
+    close(STDOUT_FILENO);
+  }
+  CloseInheritedDescriptors();
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  setsid();  // no controlling terminal
+  signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the program decides for itself
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT must not leave a core file in the directory
+  if (run.open_files_limit) {
+    const rlimit files{*run.open_files_limit, *run.open_files_limit};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(125);
+  }
+  execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Reads the run's output until it closes standard output or the time is up, sending the
+// signal once the output holds its text.
+void Follow(pid_t pid, int out_fd, const FaultRun& run, Clock::time_point deadline,
+            FaultRunResult& result) {
+  char buffer[4096];
+  while (out_fd >= 0) {
+    if (run.signal != 0 && !result.signal_sent &&
+        result.output.find(run.signal_after) != std::string::npos) {
+      kill(pid, run.signal);
+      result.signal_sent = true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            Clock::now());
+    if (left.count() <= 0) return;
+    pollfd p{out_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t n = read(out_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    result.output.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void Reap(pid_t pid, Clock::time_point deadline, FaultRunResult& result) {
+  int status = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (Clock::now() >= deadline && !result.timed_out) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+    }
+    usleep(2000);
+  }
+  result.max_rss_kib = usage.ru_maxrss;
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+FaultRunResult RunPurgolixFaulted(const fs::path& dir, const FaultRun& run) {
+  ScratchDir io;
+  io.Write("stdin", run.input);
+  int pipe_fds[2] = {-1, -1};
+  if (run.stdout_kind != StdoutKind::kClosed && pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (run.stdout_kind == StdoutKind::kBrokenPipe) {
+    close(pipe_fds[0]);  // the reader is gone before the first byte
+    pipe_fds[0] = -1;
+  }
+  const Clock::time_point deadline = Clock::now() + run.time_limit;
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) StartChild(dir, run, io.path() / "stdin", pipe_fds[1]);
+  if (pipe_fds[1] >= 0) close(pipe_fds[1]);
+
+  FaultRunResult result;
+  Follow(pid, pipe_fds[0], run, deadline, result);
+  if (pipe_fds[0] >= 0) close(pipe_fds[0]);
+  Reap(pid, deadline, result);
+  return result;
+}
+
+}  // namespace purgolix::testing

@@ -1,0 +1,43 @@
+// Runs the purgolix binary under a fault: a low limit of open files, a standard output whose
+// reader is gone or that is not open at all, a standard input that is closed, or a signal sent
+// once the output has reached a given text. Standard input and output are never a terminal.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace purgolix::testing {
+
+enum class StdoutKind {
+  kPipe,        // read by the test: the output is returned
+  kBrokenPipe,  // a pipe whose reader has gone before the run starts
+  kClosed,      // descriptor 1 not open at all
+};
+
+struct FaultRun {
+  std::string input;               // standard input: a file holding these bytes
+  bool close_stdin = false;        // descriptor 0 not open at all
+  StdoutKind stdout_kind = StdoutKind::kPipe;
+  std::optional<rlim_t> open_files_limit;  // RLIMIT_NOFILE set in the child before exec
+  int signal = 0;                  // sent once the output holds `signal_after`
+  std::string signal_after;
+  // The run is killed when it lasts longer: a hang guard, not a measure of speed.
+  std::chrono::seconds time_limit{30};
+};
+
+struct FaultRunResult {
+  std::string output;
+  int exit_status = -1;  // when the process exited
+  int term_signal = 0;   // when a signal ended it
+  bool timed_out = false;
+  bool signal_sent = false;
+  long max_rss_kib = 0;  // the child's peak resident memory
+};
+
+FaultRunResult RunPurgolixFaulted(const std::filesystem::path& dir, const FaultRun& run);
+
+}  // namespace purgolix::testing
