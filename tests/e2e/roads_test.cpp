@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyLinesAddSpaces", "a\r\n\r\nb\r\n", "a  b \r\n", true},
         SearchCase{"NulBytesAreDropped", std::string("da\0rn\r\n", 7), "darn\r\n", true},
         SearchCase{"OnlyALineEndIsPresent", "\r\n", "x\r\n", false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_case) { return test_case.param.name; });
 
 }  // namespace
 }  // namespace purgolix::testing

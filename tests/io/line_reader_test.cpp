@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MarkAtBlockStart", S(512, 'x') + "\x1A" "yy", {S(512, 'x')}},
         ReadCase{"LinesOverManyBlocks", S(1500, 'a') + "\r\n" + S(700, 'b'),
                  {S(1500, 'a'), S(700, 'b')}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_case) { return test_case.param.name; });
 
 }  // namespace
 }  // namespace purgolix::io
