@@ -6,8 +6,8 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,8 +52,8 @@ void Expect(bool holds, const char* what, std::string_view name) {
 }
 
 bool IsForbidden(unsigned char c) {
-  return c < 0x20 || std::string_view("\"+,:;<=>[]|*?\\/").find(static_cast<char>(c)) !=
-                         std::string_view::npos;
+  return c < 0x20 ||
+         std::string_view("\"+,:;<=>[]|*?\\/").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // A base of one to eight characters, then at most a dot and one to three more; no forbidden
@@ -116,8 +116,8 @@ void CheckAccepted(const FullName& full, std::string_view name, const CurrentDir
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
-  const CurrentDirectory& cwd = kDirectories[provider.ConsumeIntegralInRange<std::size_t>(
-      0, kDirectories.size() - 1)];
+  const CurrentDirectory& cwd =
+      kDirectories[provider.ConsumeIntegralInRange<std::size_t>(0, kDirectories.size() - 1)];
   const std::string name = provider.ConsumeRemainingBytesAsString();
 
   const auto result = NormaliseFileName(name, cwd.path);
@@ -137,12 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto lower = NormaliseFileName(WithLowerCase(name), cwd.path);
   Expect(lower.index() == result.index(), "letter case changed acceptance", name);
   if (const auto* full = std::get_if<FullName>(&result)) {
-    Expect(std::get<FullName>(lower).dos == full->dos, "letter case changed the full name",
-           name);
+    Expect(std::get<FullName>(lower).dos == full->dos, "letter case changed the full name", name);
   } else {
-    Expect(std::get<NameRefused>(lower).failure_number ==
-               std::get<NameRefused>(result).failure_number,
-           "letter case changed the failure", name);
+    Expect(
+        std::get<NameRefused>(lower).failure_number == std::get<NameRefused>(result).failure_number,
+        "letter case changed the failure", name);
   }
   return 0;
 }

@@ -196,16 +196,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder(utf8);
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange<int>(0, 10)) {
-      case 0: Printable(decoder, in); break;
-      case 1: Control(decoder, in, false); break;
-      case 2: Control(decoder, in, true); break;
-      case 3: Csi(decoder, in); break;
-      case 4: Ss3(decoder, in); break;
-      case 5: LinuxFunction(decoder, in); break;
-      case 6: Alt(decoder, in); break;
-      case 7: HeldThenTimeout(decoder, in); break;
-      case 8: Character(decoder, in, utf8); break;
-      case 9: Garbage(decoder, in); break;
+      case 0:
+        Printable(decoder, in);
+        break;
+      case 1:
+        Control(decoder, in, false);
+        break;
+      case 2:
+        Control(decoder, in, true);
+        break;
+      case 3:
+        Csi(decoder, in);
+        break;
+      case 4:
+        Ss3(decoder, in);
+        break;
+      case 5:
+        LinuxFunction(decoder, in);
+        break;
+      case 6:
+        Alt(decoder, in);
+        break;
+      case 7:
+        HeldThenTimeout(decoder, in);
+        break;
+      case 8:
+        Character(decoder, in, utf8);
+        break;
+      case 9:
+        Garbage(decoder, in);
+        break;
       default: {  // the timeout with nothing held gives nothing
         std::vector<Key> keys;
         decoder.TimedOut(keys);

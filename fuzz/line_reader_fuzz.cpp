@@ -165,8 +165,7 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
     return {n, purgolix::platform::HostError::kNone};
   }
-  purgolix::platform::IoResult WriteAt(int, std::uint64_t,
-                                       std::span<const std::uint8_t>) override {
+  purgolix::platform::IoResult WriteAt(int, std::uint64_t, std::span<const std::uint8_t>) override {
     Fail("a reading channel wrote");
   }
   purgolix::platform::HostError Truncate(int, std::uint64_t) override {
@@ -174,9 +173,7 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
   }
   std::uint64_t Size(int) override { return bytes_.size(); }
   purgolix::platform::FileIdentity IdentityOf(int) override { return {1, 1}; }
-  purgolix::platform::HostError Close(int) override {
-    return purgolix::platform::HostError::kNone;
-  }
+  purgolix::platform::HostError Close(int) override { return purgolix::platform::HostError::kNone; }
   purgolix::platform::HostError Remove(const std::string&) override {
     return purgolix::platform::HostError::kNone;
   }
@@ -225,9 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Lines through_channel;
   const bool stopped = ReadThroughChannel(chunked, through_channel);
   if (stopped) {
-    const bool prefix = through_channel.size() <= expected.size() &&
-                        std::equal(through_channel.begin(), through_channel.end(),
-                                   expected.begin());
+    const bool prefix =
+        through_channel.size() <= expected.size() &&
+        std::equal(through_channel.begin(), through_channel.end(), expected.begin());
     if (!prefix) Fail("the channel's lines before running out differ");
   } else if (through_channel != expected) {
     Fail("the channel's lines differ from the state table");

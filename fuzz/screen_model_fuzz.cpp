@@ -115,8 +115,8 @@ void PrintFitting(ScreenModel& model, FuzzedDataProvider& in, int step) {
   const int column = model.cursor_column();
   if (column > model.columns()) return;
   std::string text = SomeBytes(in, true);
-  text.resize(std::min<std::size_t>(text.size(),
-                                    static_cast<std::size_t>(model.columns() - column + 1)));
+  text.resize(
+      std::min<std::size_t>(text.size(), static_cast<std::size_t>(model.columns() - column + 1)));
   if (text.empty()) return;
   const std::uint8_t attribute = model.attribute();
   model.Print(text);
@@ -164,15 +164,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       }
-      case 2: model.Print(SomeBytes(in, false)); break;
-      case 3: PrintFitting(model, in, step); break;
-      case 4: model.LineEnd(); break;
-      case 5: model.CursorBack(); break;
+      case 2:
+        model.Print(SomeBytes(in, false));
+        break;
+      case 3:
+        PrintFitting(model, in, step);
+        break;
+      case 4:
+        model.LineEnd();
+        break;
+      case 5:
+        model.CursorBack();
+        break;
       case 6:
         model.MoveCursor(in.ConsumeIntegralInRange<int>(-2, rows + 2),
                          in.ConsumeIntegralInRange<int>(-2, columns + 3));
         break;
-      case 7: model.WritePlain(SomeBytes(in, false)); break;
+      case 7:
+        model.WritePlain(SomeBytes(in, false));
+        break;
       default: {
         const int before_row = model.cursor_row();
         model.LineEnd();

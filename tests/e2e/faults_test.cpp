@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,6 +70,16 @@ void LayScreeningRun(const fs::path& dir, std::string_view letter) {
 #define SKIP_UNLESS_MOUNTED(disk) \
   if (!(disk).refusal().empty()) GTEST_SKIP() << (disk).refusal()
 
+// The sanitizers' runtime opens pipes of its own (to test whether memory is readable, to
+// start the symbolizer), so with few file handles a sanitised build fails in it, not in the
+// program.
+#ifdef __SANITIZE_ADDRESS__
+#define SKIP_IF_SANITIZED() \
+  GTEST_SKIP() << "a sanitised build needs file handles of its own for its runtime"
+#else
+#define SKIP_IF_SANITIZED() static_cast<void>(0)
+#endif
+
 // ---- A full disk ----
 
 TEST(FaultDiskFull, DuringTheReplacementTheFileToProcessSurvivesExactly) {
@@ -94,10 +105,9 @@ TEST(FaultDiskFull, DuringTheSetupWriteWhatReachedTheDiskStays) {
   FaultRun run;
   run.input = "letter.txt\r\nnotice.txt\r\n";
   const FaultRunResult r = RunPurgolixFaulted(disk.path(), run);
-  EXPECT_TRUE(Reported(r,
-                       kSetupBanner + "File To Process: letter.txt\r\n" +
-                           "File To Replace With: notice.txt\r\n",
-                       "Disk full"));
+  EXPECT_TRUE(Reported(
+      r, kSetupBanner + "File To Process: letter.txt\r\n" + "File To Replace With: notice.txt\r\n",
+      "Disk full"));
   // The channel was created at the open; not a byte of it found room.
   ASSERT_TRUE(fs::exists(disk.path() / "PURGOLIX.CFG"));
   EXPECT_EQ(disk.Read("PURGOLIX.CFG"), "");
@@ -107,8 +117,8 @@ TEST(FaultDiskFull, DuringTheSetupWriteWhatReachedTheDiskStays) {
 // Takes every inode that is left, so that not even an empty file can be created.
 void UseUpInodes(const fs::path& dir) {
   for (int i = 0; i < 100000; ++i) {
-    const int fd = open((dir / ("I" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_EXCL,
-                        0644);
+    const int fd =
+        open((dir / ("I" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) return;
     close(fd);
   }
@@ -205,8 +215,8 @@ TEST(FaultReadOnlyFile, TheProbeIsPathFileAccessError) {
     if (c.file == "NOTICE.TXT") continue;
     ScratchDir dir;
     LayScreeningRun(dir.path(), kRudeLetter);
-    fs::permissions(dir.path() / c.file, fs::perms::owner_write | fs::perms::group_write |
-                                             fs::perms::others_write,
+    fs::permissions(dir.path() / c.file,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const DirSnapshot before(dir.path());
     const FaultRunResult r = RunPurgolixFaulted(dir.path(), {});
@@ -262,13 +272,14 @@ TEST(FaultLockedFile, IsPermissionDenied) {
 // before it. The dynamic loader needs one handle of its own to start the program at all;
 // standard input is left closed for it, and the program fills that slot with the null device.
 TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
+  SKIP_IF_SANITIZED();
   struct HandlesCase {
     rlim_t limit;
     bool close_stdin;
     const char* message;
   };
-  for (const HandlesCase& c : {HandlesCase{3, true, "Path/File access error"},
-                               HandlesCase{4, false, "File not found"}}) {
+  for (const HandlesCase& c :
+       {HandlesCase{3, true, "Path/File access error"}, HandlesCase{4, false, "File not found"}}) {
     SCOPED_TRACE(c.message);
     ScratchDir dir;
     LayScreeningRun(dir.path(), kRudeLetter);
@@ -284,6 +295,7 @@ TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
 
 // With one handle more than the probe needs, a replacing run goes through.
 TEST(FaultFileHandles, FiveAreEnoughForAReplacement) {
+  SKIP_IF_SANITIZED();
   ScratchDir dir;
   LayScreeningRun(dir.path(), kRudeLetter);
   FaultRun run;
@@ -292,6 +304,78 @@ TEST(FaultFileHandles, FiveAreEnoughForAReplacement) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output, kReplacing + "Done!\r\n");
   EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+}
+
+// ---- Files far too large ----
+
+// Memory stays with the pool, far below the size of the file: the reader stops as soon as
+// the pool says no, and never builds a line or the text on the host first. (A sanitised
+// build's runtime takes some tens of MiB of its own.)
+constexpr long kMemoryBoundKib = 64 << 10;
+
+FaultRun MeasuredRun(std::chrono::seconds time_limit) {
+  FaultRun run;
+  run.time_limit = time_limit;
+  run.measure_memory = CanMeasureMemory();
+  return run;
+}
+
+::testing::AssertionResult MemoryBounded(const FaultRunResult& r) {
+  if (r.max_rss_kib < 0) {
+    std::printf("peak memory not measured: GNU time (/usr/bin/time) is not installed\n");
+    return ::testing::AssertionSuccess();
+  }
+  if (r.max_rss_kib < kMemoryBoundKib) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "peak resident memory " << r.max_rss_kib << " KiB";
+}
+
+// A file of `size` bytes: `text` at its start, the rest a hole that reads as NUL bytes.
+void PutSparse(const fs::path& path, std::string_view text, off_t size) {
+  Put(path.parent_path(), path.filename().string(), text);
+  fs::resize_file(path, static_cast<std::uintmax_t>(size));
+}
+
+TEST(FaultSize, AFileOfOneGibibyteIsOutOfStringSpaceAtOnce) {
+  ScratchDir dir;
+  LayScreeningRun(dir.path(), "");
+  std::string lines;
+  while (lines.size() < (1 << 20)) lines += "Some ordinary text of a letter, line after line.\r\n";
+  PutSparse(dir.path() / "LETTER.TXT", lines, off_t{1} << 30);
+  const DirSnapshot before(dir.path());
+  const FaultRunResult r = RunPurgolixFaulted(dir.path(), MeasuredRun(std::chrono::seconds(10)));
+  EXPECT_TRUE(Reported(r, kBanner, "Out of string space"));
+  EXPECT_TRUE(MemoryBounded(r));
+  EXPECT_TRUE(Unchanged(before, dir.path()));
+}
+
+TEST(FaultSize, OneLineOf100MegabytesIsOutOfStringSpaceAtOnce) {
+  ScratchDir dir;
+  LayScreeningRun(dir.path(), "");
+  {
+    std::ofstream letter(dir.path() / "LETTER.TXT", std::ios::binary);
+    const std::string block(1'000'000, 'x');
+    for (int i = 0; i < 100; ++i)
+      letter.write(block.data(), static_cast<std::streamsize>(block.size()));
+  }
+  const DirSnapshot before(dir.path());
+  const FaultRunResult r = RunPurgolixFaulted(dir.path(), MeasuredRun(std::chrono::seconds(10)));
+  EXPECT_TRUE(Reported(r, kBanner, "Out of string space"));
+  EXPECT_TRUE(MemoryBounded(r));
+  EXPECT_TRUE(Unchanged(before, dir.path()));
+}
+
+// NUL bytes are dropped from lines, so 16 MiB of them read as one empty line: a scan text
+// of one space, which holds no bad word.
+TEST(FaultSize, ANulOnlyFileOfManyMegabytesIsOneEmptyLine) {
+  ScratchDir dir;
+  LayScreeningRun(dir.path(), "");
+  PutSparse(dir.path() / "LETTER.TXT", "", off_t{16} << 20);
+  const DirSnapshot before(dir.path());
+  const FaultRunResult r = RunPurgolixFaulted(dir.path(), MeasuredRun(std::chrono::seconds(20)));
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, kBanner + "No Bad Words Found!\r\n");
+  EXPECT_TRUE(MemoryBounded(r));
+  EXPECT_TRUE(Unchanged(before, dir.path()));
 }
 
 }  // namespace

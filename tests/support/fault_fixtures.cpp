@@ -20,15 +20,14 @@ namespace fs = std::filesystem;
 
 // ---- TmpfsDir ----
 
-TmpfsDir::TmpfsDir(const std::string& options) : disk_(scratch_.path() / "DISK"),
-                                                 options_(options) {
+TmpfsDir::TmpfsDir(const std::string& options)
+    : disk_(scratch_.path() / "DISK"), options_(options) {
   fs::create_directory(disk_);
   if (geteuid() != 0) {
     refusal_ = "not running as root: a tmpfs cannot be mounted";
     return;
   }
-  if (mount("purgolix-test", disk_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) !=
-      0) {
+  if (mount("purgolix-test", disk_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options_.c_str()) != 0) {
     refusal_ = std::string("mount of a tmpfs refused: ") + std::strerror(errno);
     return;
   }
@@ -60,8 +59,8 @@ bool TmpfsDir::MakeReadOnly() {
 }
 
 void TmpfsDir::FillUp(const std::string& filler_name) const {
-  const int fd = open((disk_ / filler_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                      0644);
+  const int fd =
+      open((disk_ / filler_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const std::vector<char> block(4096, 'f');
   while (write(fd, block.data(), block.size()) > 0) {
@@ -74,15 +73,24 @@ void TmpfsDir::FillUp(const std::string& filler_name) const {
 
 // ---- DirSnapshot ----
 
+namespace {
+
+long long Nanoseconds(const timespec& t) {
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+}  // namespace
+
 DirSnapshot::DirSnapshot(const fs::path& dir) {
   for (const auto& item : fs::directory_iterator(dir)) {
     struct stat st {};
     if (lstat(item.path().c_str(), &st) != 0) continue;
     Entry e;
+    e.inode = st.st_ino;
     e.mode = st.st_mode;
     e.size = st.st_size;
-    e.blocks = st.st_blocks;
-    e.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    e.mtime_ns = Nanoseconds(st.st_mtim);
+    e.ctime_ns = Nanoseconds(st.st_ctim);
     if (S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) {
       std::ifstream in(item.path(), std::ios::binary);
       e.bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -94,8 +102,9 @@ DirSnapshot::DirSnapshot(const fs::path& dir) {
 std::string DirSnapshot::Describe() const {
   std::ostringstream out;
   for (const auto& [name, e] : entries_) {
-    out << "  " << name << " mode " << std::oct << e.mode << std::dec << " size " << e.size
-        << " blocks " << e.blocks << " mtime " << e.mtime_ns << "\n";
+    out << "  " << name << " inode " << e.inode << " mode " << std::oct << e.mode << std::dec
+        << " size " << e.size << " mtime " << e.mtime_ns << " ctime " << e.ctime_ns
+        << (e.bytes ? "" : " (bytes not compared)") << "\n";
   }
   return out.str();
 }

@@ -44,8 +44,9 @@ class TmpfsDir {
   bool mounted_ = false;
 };
 
-// Every entry of one directory (not recursive): its kind, mode, size, modification time and,
-// for files up to 1 MiB, its bytes. Equal snapshots: nothing was created, removed or changed.
+// Every entry of one directory (not recursive): its inode, kind, mode, size, modification and
+// change times and, for files up to 1 MiB, its bytes. Equal snapshots: nothing was created,
+// removed, replaced or changed.
 class DirSnapshot {
  public:
   explicit DirSnapshot(const std::filesystem::path& dir);
@@ -55,10 +56,11 @@ class DirSnapshot {
 
  private:
   struct Entry {
+    ino_t inode = 0;
     mode_t mode = 0;
     off_t size = 0;
-    blkcnt_t blocks = 0;
     long long mtime_ns = 0;
+    long long ctime_ns = 0;
     std::optional<std::string> bytes;
     friend bool operator==(const Entry&, const Entry&) = default;
   };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <stdexcept>
 
 #include "support/run_binary.hpp"
@@ -19,6 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kGnuTime = "/usr/bin/time";
+
 // Everything the test process holds beyond 0, 1 and 2 is closed, so that the limit of open
 // files counts only what the run itself opens.
 void CloseInheritedDescriptors() {
@@ -27,7 +30,7 @@ void CloseInheritedDescriptors() {
 }
 
 [[noreturn]] void StartChild(const fs::path& dir, const FaultRun& run, const fs::path& in_path,
-                             int out_fd) {
+                             const fs::path& memory_path, int out_fd) {
   if (run.close_stdin) {
     close(STDIN_FILENO);
   } else {
@@ -41,7 +44,7 @@ void CloseInheritedDescriptors() {
   }
   CloseInheritedDescriptors();
   if (chdir(dir.c_str()) != 0) _exit(126);
-  setsid();  // no controlling terminal
+  setsid();                  // no controlling terminal
   signal(SIGPIPE, SIG_DFL);  // as a shell starts it: the program decides for itself
   sigset_t none;
   sigemptyset(&none);
@@ -52,7 +55,12 @@ void CloseInheritedDescriptors() {
     const rlimit files{*run.open_files_limit, *run.open_files_limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(125);
   }
-  execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+  if (run.measure_memory) {
+    execl(kGnuTime, "time", "-f", "%M", "-o", memory_path.c_str(), PURGOLIX_BINARY,
+          static_cast<char*>(nullptr));
+  } else {
+    execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+  }
   _exit(127);
 }
 
@@ -67,8 +75,8 @@ void Follow(pid_t pid, int out_fd, const FaultRun& run, Clock::time_point deadli
       kill(pid, run.signal);
       result.signal_sent = true;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                            Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     pollfd p{out_fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -83,23 +91,36 @@ void Follow(pid_t pid, int out_fd, const FaultRun& run, Clock::time_point deadli
 
 void Reap(pid_t pid, Clock::time_point deadline, FaultRunResult& result) {
   int status = 0;
-  rusage usage{};
   for (;;) {
-    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
     if (Clock::now() >= deadline && !result.timed_out) {
       result.timed_out = true;
       kill(pid, SIGKILL);
     }
     usleep(2000);
   }
-  result.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
 }
 
+// The last line of GNU time's report: the peak resident memory in KiB. Before it stands a
+// line of its own when the program's exit status was not 0.
+long ReadMeasuredMemory(const fs::path& path) {
+  std::ifstream in(path);
+  long kib = -1;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) {
+      kib = std::stol(line);
+    }
+  }
+  return kib;
+}
+
 }  // namespace
+
+bool CanMeasureMemory() { return access(kGnuTime, X_OK) == 0; }
 
 FaultRunResult RunPurgolixFaulted(const fs::path& dir, const FaultRun& run) {
   ScratchDir io;
@@ -115,13 +136,14 @@ FaultRunResult RunPurgolixFaulted(const fs::path& dir, const FaultRun& run) {
   const Clock::time_point deadline = Clock::now() + run.time_limit;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) StartChild(dir, run, io.path() / "stdin", pipe_fds[1]);
+  if (pid == 0) StartChild(dir, run, io.path() / "stdin", io.path() / "memory", pipe_fds[1]);
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
 
   FaultRunResult result;
   Follow(pid, pipe_fds[0], run, deadline, result);
   if (pipe_fds[0] >= 0) close(pipe_fds[0]);
   Reap(pid, deadline, result);
+  if (run.measure_memory) result.max_rss_kib = ReadMeasuredMemory(io.path() / "memory");
   return result;
 }
 

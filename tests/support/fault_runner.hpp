@@ -19,14 +19,17 @@ enum class StdoutKind {
 };
 
 struct FaultRun {
-  std::string input;               // standard input: a file holding these bytes
-  bool close_stdin = false;        // descriptor 0 not open at all
+  std::string input;         // standard input: a file holding these bytes
+  bool close_stdin = false;  // descriptor 0 not open at all
   StdoutKind stdout_kind = StdoutKind::kPipe;
   std::optional<rlim_t> open_files_limit;  // RLIMIT_NOFILE set in the child before exec
-  int signal = 0;                  // sent once the output holds `signal_after`
+  int signal = 0;                          // sent once the output holds `signal_after`
   std::string signal_after;
   // The run is killed when it lasts longer: a hang guard, not a measure of speed.
   std::chrono::seconds time_limit{30};
+  // Measures the program's peak resident memory. The test process's own memory would count
+  // in a child forked from it, so the program is started by GNU time, a process of its own.
+  bool measure_memory = false;
 };
 
 struct FaultRunResult {
@@ -35,8 +38,11 @@ struct FaultRunResult {
   int term_signal = 0;   // when a signal ended it
   bool timed_out = false;
   bool signal_sent = false;
-  long max_rss_kib = 0;  // the child's peak resident memory
+  long max_rss_kib = -1;  // the program's peak resident memory; -1 when not measured
 };
+
+// Whether the peak resident memory of a run can be measured here (GNU time is installed).
+bool CanMeasureMemory();
 
 FaultRunResult RunPurgolixFaulted(const std::filesystem::path& dir, const FaultRun& run);
 
