@@ -32,8 +32,8 @@ bool IsDeviceName(std::string_view name) {
 std::optional<std::string> EightThree(std::string_view part) {
   std::string out;
   std::size_t dot = std::string::npos;
-  for (std::size_t i = 0; i < part.size(); ++i) {
-    const auto c = static_cast<unsigned char>(part[i]);
+  for (const char byte : part) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos ||
         c == '*' || c == '?') {
       return std::nullopt;

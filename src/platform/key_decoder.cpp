@@ -184,7 +184,7 @@ Key ApplyModifier(Key plain, int modifier) {
 // Parameters in front of a letter: none, the modifier alone (SS3 5 D), or 1 and the modifier.
 Key DecodeLetter(Form form, std::uint8_t final_byte, const Parameters& p) {
   const auto* entry = std::find_if(kLetterKeys.begin(), kLetterKeys.end(), [&](const LetterKey& e) {
-    return e.final_byte == final_byte && (e.forms & form) != 0;
+    return static_cast<std::uint8_t>(e.final_byte) == final_byte && (e.forms & form) != 0;
   });
   if (entry == kLetterKeys.end()) return kUnknownKey;
   if (p.count == 0) return ApplyModifier(entry->key, entry->modifier);
@@ -196,7 +196,7 @@ Key DecodeLetter(Form form, std::uint8_t final_byte, const Parameters& p) {
 
 const NumberedFinal* FindNumberedFinal(std::uint8_t final_byte) {
   const auto* it = std::find_if(kNumberedFinals.begin(), kNumberedFinals.end(),
-                                [&](const NumberedFinal& f) { return f.final_byte == final_byte; });
+                                [&](const NumberedFinal& f) { return static_cast<std::uint8_t>(f.final_byte) == final_byte; });
   return it == kNumberedFinals.end() ? nullptr : it;
 }
 
