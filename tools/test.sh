@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+echo "== man page"; bash tools/man-check.sh
+echo "== package"; bash tools/package-check.sh
 jobs=$(nproc)
 for preset in release asan; do
   echo "== $preset build"
