@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,9 @@ void CloseInheritedDescriptors() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT must not leave a core file in the directory
+#ifdef __x86_64__
+  if (run.signal_at_return_of && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(124);
+#endif
   if (run.open_files_limit) {
     const rlimit files{*run.open_files_limit, *run.open_files_limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(125);
@@ -70,7 +75,7 @@ void Follow(pid_t pid, int out_fd, const FaultRun& run, Clock::time_point deadli
             FaultRunResult& result) {
   char buffer[4096];
   while (out_fd >= 0) {
-    if (run.signal != 0 && !result.signal_sent &&
+    if (run.signal != 0 && !run.signal_after.empty() && !result.signal_sent &&
         result.output.find(run.signal_after) != std::string::npos) {
       kill(pid, run.signal);
       result.signal_sent = true;
@@ -89,6 +94,11 @@ void Follow(pid_t pid, int out_fd, const FaultRun& run, Clock::time_point deadli
   }
 }
 
+void Record(int status, FaultRunResult& result) {
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
+}
+
 void Reap(pid_t pid, Clock::time_point deadline, FaultRunResult& result) {
   int status = 0;
   for (;;) {
@@ -101,9 +111,75 @@ void Reap(pid_t pid, Clock::time_point deadline, FaultRunResult& result) {
     }
     usleep(2000);
   }
-  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.term_signal = WTERMSIG(status);
+  Record(status, result);
 }
+
+#ifdef __x86_64__
+// The path that an openat of the tracee names, read word by word from its memory.
+std::string TraceePath(pid_t pid, unsigned long long address) {
+  std::string path;
+  for (std::size_t i = 0; i < 4096; i += sizeof(long)) {
+    errno = 0;
+    const long word = ptrace(PTRACE_PEEKDATA, pid, address + i, nullptr);
+    if (errno != 0) break;
+    const auto* bytes = reinterpret_cast<const char*>(&word);
+    for (std::size_t b = 0; b < sizeof(long); ++b) {
+      if (bytes[b] == '\0') return path;
+      path.push_back(bytes[b]);
+    }
+  }
+  return path;
+}
+
+bool Matches(pid_t pid, const user_regs_struct& regs, const SyscallPoint& point) {
+  if (static_cast<long>(regs.orig_rax) != point.number) return false;
+  return point.number != SYS_openat ||
+         TraceePath(pid, regs.rsi).find(point.path_part) != std::string::npos;
+}
+
+// Follows the run from system call to system call up to the return of the first one that
+// matches, sends the signal there and lets the run go on untraced: the signal is delivered
+// as the call returns. False when the run ended while traced (its status is recorded).
+bool SignalAtReturn(pid_t pid, const FaultRun& run, FaultRunResult& result) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return true;
+  if (!WIFSTOPPED(status)) {  // it never reached the exec
+    Record(status, result);
+    return false;
+  }
+  result.traced = true;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool entering = true;
+  bool matched = false;
+  int pass_signal = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal) != 0) return true;
+    if (waitpid(pid, &status, 0) != pid) return true;
+    if (!WIFSTOPPED(status)) {  // the run ended before the call came
+      Record(status, result);
+      return false;
+    }
+    pass_signal = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass_signal = WSTOPSIG(status);  // a signal of the run's own: delivered as usual
+      continue;
+    }
+    if (entering) {
+      user_regs_struct regs{};
+      ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
+      matched = Matches(pid, regs, *run.signal_at_return_of);
+    } else if (matched) {
+      kill(pid, run.signal);
+      result.signal_sent = true;
+      ptrace(PTRACE_DETACH, pid, nullptr, 0);
+      return true;
+    }
+    entering = !entering;
+  }
+}
+#else
+bool SignalAtReturn(pid_t, const FaultRun&, FaultRunResult&) { return true; }
+#endif
 
 // The last line of GNU time's report: the peak resident memory in KiB. Before it stands a
 // line of its own when the program's exit status was not 0.
@@ -140,9 +216,10 @@ FaultRunResult RunPurgolixFaulted(const fs::path& dir, const FaultRun& run) {
   if (pipe_fds[1] >= 0) close(pipe_fds[1]);
 
   FaultRunResult result;
+  const bool running = !run.signal_at_return_of || SignalAtReturn(pid, run, result);
   Follow(pid, pipe_fds[0], run, deadline, result);
   if (pipe_fds[0] >= 0) close(pipe_fds[0]);
-  Reap(pid, deadline, result);
+  if (running) Reap(pid, deadline, result);
   if (run.measure_memory) result.max_rss_kib = ReadMeasuredMemory(io.path() / "memory");
   return result;
 }

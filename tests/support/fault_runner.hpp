@@ -1,6 +1,7 @@
 // Runs the purgolix binary under a fault: a low limit of open files, a standard output whose
 // reader is gone or that is not open at all, a standard input that is closed, or a signal sent
-// once the output has reached a given text. Standard input and output are never a terminal.
+// once the output has reached a given text or as a given system call returns. Standard input and
+// output are never a terminal.
 #pragma once
 
 #include <sys/resource.h>
@@ -18,6 +19,13 @@ enum class StdoutKind {
   kClosed,      // descriptor 1 not open at all
 };
 
+// A system call of the run, by number; for an open (openat), only one whose path holds
+// `path_part`.
+struct SyscallPoint {
+  long number = -1;
+  std::string path_part;
+};
+
 struct FaultRun {
   std::string input;         // standard input: a file holding these bytes
   bool close_stdin = false;  // descriptor 0 not open at all
@@ -25,6 +33,9 @@ struct FaultRun {
   std::optional<rlim_t> open_files_limit;  // RLIMIT_NOFILE set in the child before exec
   int signal = 0;                          // sent once the output holds `signal_after`
   std::string signal_after;
+  // Or sent exactly as the first such call returns, before the program has done anything
+  // more: the run is traced up to that call. Needs ptrace and x86-64.
+  std::optional<SyscallPoint> signal_at_return_of;
   // The run is killed when it lasts longer: a hang guard, not a measure of speed.
   std::chrono::seconds time_limit{30};
   // Measures the program's peak resident memory. The test process's own memory would count
@@ -38,6 +49,7 @@ struct FaultRunResult {
   int term_signal = 0;   // when a signal ended it
   bool timed_out = false;
   bool signal_sent = false;
+  bool traced = false;    // the run could be traced (signal_at_return_of)
   long max_rss_kib = -1;  // the program's peak resident memory; -1 when not measured
 };
 
