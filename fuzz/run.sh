@@ -38,7 +38,9 @@ for target in "${targets[@]}"; do
   fi
 done
 
+passed=$((${#targets[@]} - ${#failed[@]}))
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz findings in: ${failed[*]} (inputs in $build/artifacts/)"
-  exit 1
 fi
+echo "fuzz: $passed passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]
