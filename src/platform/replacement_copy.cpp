@@ -1,6 +1,7 @@
 #include "platform/replacement_copy.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,9 +57,28 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
   }
 }
 
+// Holds back the signals that end the run, so none can come between creating the new file
+// and noting it for removal.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 }  // namespace
 
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
+  const EndingSignalsHeld held;
   const std::string dir = Directory(target_);
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temporary_ = (dir == "/" ? "" : dir) + "/.PURGOLIX." + std::to_string(getpid()) + "." +
