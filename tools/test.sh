@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds the optimised and the sanitised builds, and runs
-# every test in both.
+# Installs what the tests need; checks the man page and the Debian package; runs the fuzz
+# targets briefly; builds the optimised and the sanitised builds and runs every test in
+# both; runs three whole runs under valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 echo "== man page"; bash tools/man-check.sh
 echo "== package"; bash tools/package-check.sh
+echo "== fuzz"; bash tools/fuzz-ci.sh
 jobs=$(nproc)
 for preset in release asan; do
   echo "== $preset build"
@@ -14,3 +16,4 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== valgrind"; bash tools/valgrind-check.sh
