@@ -41,14 +41,6 @@ void MissingFile(io::Runtime& runtime, std::string_view message) {
   runtime.console.Pause(1);
 }
 
-bool AnyWordFound(RunState& state, io::Runtime& runtime) {
-  for (const io::Text& word : state.bad_word_list) {
-    Search(state, runtime, word);
-    if (state.found) return true;
-  }
-  return false;
-}
-
 void Screen(RunState& state, io::Runtime& runtime) {
   ShowBanner(runtime.console, "Purgolix! Version " + state.version_text.bytes());
   if (!PresenceProbe(runtime, state.process_file.view())) {
@@ -59,7 +51,8 @@ void Screen(RunState& state, io::Runtime& runtime) {
     return MissingFile(runtime, "Please Create BADWORDS.CTL");
   }
   LoadBadWordList(state, runtime);
-  if (AnyWordFound(state, runtime)) return ReplaceFile(state, runtime);
+  SearchWordList(state, runtime);
+  if (state.found) return ReplaceFile(state, runtime);
   runtime.console.PrintText("No Bad Words Found!", true);
 }
 

@@ -1,18 +1,51 @@
 #include "screening/word_search.hpp"
 
-namespace purgolix::screening {
+#include "screening/multi_word_search.hpp"
 
-void Search(RunState& state, io::Runtime& runtime, const io::Text& word) {
-  std::string folded_word = word.bytes();
-  io::FoldInPlace(folded_word);
-  const io::Text held_word(runtime.pool, std::move(folded_word));
-  // Folding makes a copy of the whole scan text while the text itself is still held.
-  std::string folded_scan = state.scan_text.bytes();
-  io::FoldInPlace(folded_scan);
-  state.scan_text = io::Text(runtime.pool, std::move(folded_scan));
-  if (state.scan_text.view().find(held_word.view()) != std::string_view::npos) {
-    state.found = true;
+namespace purgolix::screening {
+namespace {
+
+constexpr MultiWordSearch::ByteMap kFolded = [] {
+  MultiWordSearch::ByteMap folded{};
+  for (std::size_t b = 0; b < folded.size(); ++b) {
+    folded[b] = io::FoldByte(static_cast<std::uint8_t>(b));
   }
+  return folded;
+}();
+
+// The number of the first word in list order that occurs in the scan text, case-blind.
+std::size_t FirstOccurring(const std::vector<io::Text>& words, std::string_view scan_text) {
+  std::size_t bytes = 0;
+  for (const io::Text& word : words) bytes += word.size();
+  MultiWordSearch search(kFolded, bytes);
+  for (const io::Text& word : words) search.Add(word.view());
+  search.Prepare();
+  return search.FirstOccurring(scan_text);
+}
+
+// What one word's search holds at once beside everything else: the folded word, then the
+// folded copy of the scan text; both go again when the word is done. Only a charge that
+// finds no room leaves a trace, so the charges are made only when they cannot both fit.
+void ChargeOneSearch(io::MemoryPool& pool, std::size_t word_length, std::size_t scan_length) {
+  using io::MemoryPool;
+  if (MemoryPool::TextCost(word_length) + MemoryPool::TextCost(scan_length) <= pool.free()) {
+    return;
+  }
+  const io::PoolCharge word = pool.ChargeText(word_length);
+  const io::PoolCharge scan = pool.ChargeText(scan_length);
+}
+
+}  // namespace
+
+void SearchWordList(RunState& state, io::Runtime& runtime) {
+  const std::vector<io::Text>& words = state.bad_word_list;
+  const std::size_t first = FirstOccurring(words, state.scan_text.view());
+  // Every word up to the one found is searched; with none found, every word.
+  const std::size_t searched = first == MultiWordSearch::kNone ? words.size() : first + 1;
+  for (std::size_t i = 0; i < searched; ++i) {
+    ChargeOneSearch(runtime.pool, words[i].size(), state.scan_text.size());
+  }
+  if (first != MultiWordSearch::kNone) state.found = true;
 }
 
 }  // namespace purgolix::screening
