@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <variant>
 
 #include "io/channel_failures.hpp"
@@ -32,12 +33,18 @@ bool IsWriting(ChannelMode mode) {
 // no as soon as a long line no longer fits, long before the host builds it whole.
 class PieceGatherer final : public LineSink {
  public:
-  PieceGatherer(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {
-    piece_.reserve(kPieceLength);
-  }
+  PieceGatherer(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {}
   void Add(std::uint8_t byte) override {
     piece_.push_back(static_cast<char>(byte));
     if (piece_.size() == kPieceLength) Flush();
+  }
+  void AddRun(std::span<const std::uint8_t> bytes) override {
+    while (!bytes.empty()) {
+      const std::size_t n = std::min(bytes.size(), kPieceLength - piece_.size());
+      piece_.append(reinterpret_cast<const char*>(bytes.data()), n);
+      bytes = bytes.subspan(n);
+      if (piece_.size() == kPieceLength) Flush();
+    }
   }
   Text Finish() {
     Flush();
@@ -47,7 +54,9 @@ class PieceGatherer final : public LineSink {
  private:
   void Flush() {
     if (piece_.empty()) return;
-    line_ = Join(pool_, line_.view(), piece_, site_);
+    // The first piece is the line so far: joined to nothing it would cost just its own room.
+    line_ = line_.empty() ? Text(pool_, std::move(piece_), site_)
+                          : Join(pool_, line_.view(), piece_, site_);
     piece_.clear();
   }
   MemoryPool& pool_;

@@ -1,5 +1,7 @@
 #include "io/line_reader.hpp"
 
+#include <array>
+
 namespace purgolix::io {
 namespace {
 
@@ -13,6 +15,25 @@ enum class State { kPlain, kAfterLf };
 void ConsumeLfAfterCr(ByteSource& source) {
   const auto next = source.TakeByte();
   if (next && *next != kLf) source.PutBack();
+}
+
+// The bytes that end a run of plain bytes: those the state table treats apart, and the
+// end-of-text mark, which the source itself must meet.
+constexpr std::array<bool, 256> kEndsRun = [] {
+  std::array<bool, 256> ends{};
+  for (const std::uint8_t b : {kCr, kLf, kNul, kEndOfTextMark}) ends[b] = true;
+  return ends;
+}();
+
+// In the plain state every other byte is added and changes nothing: the run of such bytes
+// that the source holds ahead goes to the sink at once.
+void AddPlainRun(ByteSource& source, LineSink& sink) {
+  const std::span<const std::uint8_t> ahead = source.Ahead();
+  std::size_t n = 0;
+  while (n < ahead.size() && !kEndsRun[ahead[n]]) ++n;
+  if (n == 0) return;
+  sink.AddRun(ahead.first(n));
+  source.Skip(n);
 }
 
 }  // namespace
@@ -29,6 +50,7 @@ void ReadLineFrom(std::uint8_t first, ByteSource& source, LineSink& sink) {
     }
     sink.Add(b);
     state = (b == kLf) ? State::kAfterLf : State::kPlain;
+    if (state == State::kPlain) AddPlainRun(source, sink);
   }
 }
 

@@ -2,8 +2,10 @@
 // dropped. Pure: bytes come from a source, the line's bytes go to a sink.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace purgolix::io {
 
@@ -14,12 +16,22 @@ class ByteSource {
   virtual std::optional<std::uint8_t> TakeByte() = 0;
   // Gives back the byte just taken, so the next TakeByte() delivers it again.
   virtual void PutBack() = 0;
+  // Bytes that the source holds ahead, which TakeByte() would deliver in this order until
+  // the first end-of-text mark among them; Skip(count) takes the first count of them at once,
+  // never a mark. A source that holds none ahead keeps these defaults, and the reader takes
+  // byte by byte.
+  virtual std::span<const std::uint8_t> Ahead() const { return {}; }
+  virtual void Skip(std::size_t count) { static_cast<void>(count); }
 };
 
 class LineSink {
  public:
   virtual ~LineSink() = default;
   virtual void Add(std::uint8_t byte) = 0;
+  // The same as adding each byte in turn.
+  virtual void AddRun(std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) Add(byte);
+  }
 };
 
 inline constexpr std::uint8_t kEndOfTextMark = 0x1A;

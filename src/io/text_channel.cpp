@@ -49,6 +49,11 @@ std::optional<std::uint8_t> TextChannel::TakeByte() {
   return byte;
 }
 
+std::span<const std::uint8_t> TextChannel::Ahead() const {
+  if (!more_may_follow_) return {};
+  return std::span(block_).subspan(next_, fill_ - next_);
+}
+
 void TextChannel::PutByte(std::uint8_t byte) {
   if (next_ == kBlockSize) WriteOut();
   block_[next_++] = byte;

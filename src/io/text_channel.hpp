@@ -41,6 +41,9 @@ class TextChannel final : public ByteSource {
   // Reading: the next byte of the text, the block refilled from the file as needed.
   std::optional<std::uint8_t> TakeByte() override;
   void PutBack() override { --next_; }
+  // The unread bytes of the block.
+  std::span<const std::uint8_t> Ahead() const override;
+  void Skip(std::size_t count) override { next_ += count; }
 
   // Writing and appending: one byte into the block, written out when it is full.
   void PutByte(std::uint8_t byte);
