@@ -13,7 +13,8 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;
+constexpr std::size_t kCopyBlock = 1 << 20;   // the buffer of the plain way
+constexpr std::size_t kCopyStep = 1 << 30;    // what the kernel copies in one call
 
 HostError Classify(int error) {
   switch (error) {
@@ -55,6 +56,17 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
     }
     offset += got;
   }
+}
+
+// Takes the room for the whole copy at once, without changing the new file's size: a full
+// disk says so before a byte is written, and the file system need not find the blocks when
+// the file is renamed into place (ext4 does, for a file that replaces another). A file
+// system that cannot reserve gets the copy all the same.
+HostError ReserveRoom(int source, int to) {
+  struct stat facts {};
+  if (fstat(source, &facts) != 0 || facts.st_size == 0) return HostError::kNone;
+  if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
+  return errno == ENOSPC || errno == EDQUOT ? HostError::kDiskFull : HostError::kNone;
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
@@ -100,10 +112,13 @@ ReplacementCopy::~ReplacementCopy() {
 }
 
 HostError ReplacementCopy::CopyFrom(int source) {
+  if (const HostError reserved = ReserveRoom(source, fd_); reserved != HostError::kNone) {
+    return reserved;
+  }
   off_t in = 0;
   off_t out = 0;
   for (;;) {
-    const ssize_t n = copy_file_range(source, &in, fd_, &out, kCopyBlock, 0);
+    const ssize_t n = copy_file_range(source, &in, fd_, &out, kCopyStep, 0);
     if (n == 0) return HostError::kNone;
     if (n > 0) continue;
     if (errno == EINTR) continue;
@@ -115,8 +130,10 @@ HostError ReplacementCopy::CopyFrom(int source) {
   }
 }
 
+// The new file is not forced to the disk first: that waits for the whole copy to be written
+// out (seconds for a large file), which a copy made by hand never does. Failures are still
+// met before the rename; a power cut soon after it may leave the file without its content.
 HostError ReplacementCopy::PutInPlace() {
-  if (fsync(fd_) != 0) return Classify(errno);
   const int closing = fd_;
   fd_ = -1;
   if (close(closing) != 0) return Classify(errno);
