@@ -13,8 +13,8 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;   // the buffer of the plain way
-constexpr std::size_t kCopyStep = 1 << 30;    // what the kernel copies in one call
+constexpr std::size_t kCopyBlock = 1 << 20;  // the buffer of the plain way
+constexpr std::size_t kCopyStep = 1 << 30;   // what the kernel copies in one call
 
 HostError Classify(int error) {
   switch (error) {

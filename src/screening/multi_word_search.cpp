@@ -19,8 +19,7 @@ MultiWordSearch::MultiWordSearch(const ByteMap& byte_map, std::size_t expected_b
 
 MultiWordSearch::Node MultiWordSearch::Child(Node node, std::uint8_t byte) const {
   if (node == kRoot) return root_child_[byte];
-  for (Node child = nodes_[node].first_child; child != kRoot;
-       child = nodes_[child].next_sibling) {
+  for (Node child = nodes_[node].first_child; child != kRoot; child = nodes_[child].next_sibling) {
     if (nodes_[child].byte == byte) return child;
   }
   return kRoot;
@@ -77,8 +76,7 @@ void MultiWordSearch::FillRow(Node node) {
     const Node* const from = &table_[nodes_[node].failure * classes_];
     std::copy(from, from + classes_, row);
   }
-  for (Node child = nodes_[node].first_child; child != kRoot;
-       child = nodes_[child].next_sibling) {
+  for (Node child = nodes_[node].first_child; child != kRoot; child = nodes_[child].next_sibling) {
     row[mapped_class_[nodes_[child].byte]] = child;
   }
 }

@@ -1,0 +1,100 @@
+// The scan text loader held to the plain joins: the same text and the same room taken, and
+// with the pool nearly full the same failure at the same line.
+#include "screening/scan_text_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/failure.hpp"
+#include "io/scripted_console.hpp"
+#include "io/text_channel.hpp"
+#include "platform/file_system.hpp"
+#include "screening/plain_search.hpp"
+#include "support/scratch_cwd.hpp"
+
+namespace purgolix::screening {
+namespace {
+
+struct Outcome {
+  int failure = 0;
+  std::string scan;  // when the loading ended normally
+  std::size_t used_after = 0;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "{failure " << o.failure << ", scan of " << o.scan.size() << " bytes, used "
+             << o.used_after << "}";
+}
+
+void PlainLoad(RunState& state, io::Runtime& runtime) {
+  runtime.channels.OpenChannel(state.process_file.view(), 1, io::ChannelMode::kReading);
+  while (!runtime.channels.AtEndOfText(1)) {
+    testing::PlainAppendLine(state, runtime.pool, runtime.channels.ReadLine(1).view());
+  }
+  runtime.channels.CloseChannels({1});
+}
+
+template <typename Load>
+Outcome LoadWith(std::size_t capacity, Load load) {
+  io::MemoryPool pool(capacity);
+  io::ChannelTable channels(pool, platform::HostFileSystem());
+  testing::ScriptedConsole console(80, 25, true, true);
+  io::Runtime runtime{pool, channels, console};
+  RunState state;
+  state.process_file = io::Text(pool, "in.txt");
+  Outcome outcome;
+  try {
+    load(state, runtime);
+    outcome.scan = state.scan_text.bytes();
+  } catch (const io::Failure& f) {
+    outcome.failure = f.number();
+  }
+  channels.CloseChannels({});
+  state.scan_text = io::Text();
+  outcome.used_after = pool.used();
+  return outcome;
+}
+
+// Every file from its first line alone to the whole: the line at which the room runs out
+// shows as the first file whose outcome changes.
+void ExpectSameOnEveryPrefix(const testing::ScratchDir& dir, std::size_t capacity,
+                             const std::vector<std::string>& lines) {
+  std::string file;
+  for (const std::string& line : lines) {
+    file += line + "\r\n";
+    dir.Write("IN.TXT", file);
+    ASSERT_EQ(LoadWith(capacity, LoadScanText), LoadWith(capacity, PlainLoad))
+        << file.size() << " bytes of file, pool " << capacity;
+  }
+}
+
+TEST(ScanTextLoader, GrowsLikeThePlainJoinsUpToTheLastByteOfRoom) {
+  testing::InScratchDir scratch;
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> lines(1 + rng() % 8);
+    for (std::string& line : lines) line = std::string(rng() % 600, 'x');  // pieces of 255 too
+    std::size_t text = 0;
+    for (const std::string& line : lines) text += line.size() + 1;
+    // About three times the text, as the last line's joins need, give or take some lines.
+    const std::size_t capacity = 600 + 3 * text - 400 + rng() % 800;
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    ExpectSameOnEveryPrefix(scratch.dir(), capacity, lines);
+  }
+}
+
+TEST(ScanTextLoader, PastTheLongestTextItIsAnIllegalFunctionCallAsWithTheJoins) {
+  testing::InScratchDir scratch;
+  const std::vector<std::string> lines = {std::string(20000, 'a'), std::string(12766, 'b'),
+                                          std::string(1, 'c')};
+  ExpectSameOnEveryPrefix(scratch.dir(), std::size_t{1} << 20, lines);
+  EXPECT_EQ(LoadWith(std::size_t{1} << 20, LoadScanText).failure,
+            io::failure::kIllegalFunctionCall);
+}
+
+}  // namespace
+}  // namespace purgolix::screening

@@ -1,0 +1,273 @@
+// The fast search held to the plain definition on generated cases: the same word found
+// first, the same failure at the same word when the pool is nearly full, and the same room
+// left after it.
+#include "screening/word_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/failure.hpp"
+#include "io/scripted_console.hpp"
+#include "io/text_channel.hpp"
+#include "platform/file_system.hpp"
+#include "screening/multi_word_search.hpp"
+#include "screening/plain_search.hpp"
+
+namespace purgolix::screening {
+namespace {
+
+using Words = std::vector<std::string>;
+
+struct Outcome {
+  bool found = false;
+  int failure = 0;
+  std::size_t used_after = 0;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& o) {
+  return out << "{found " << o.found << ", failure " << o.failure << ", used " << o.used_after
+             << "}";
+}
+
+// A run's state as the loaders leave it, in a pool of `capacity` bytes: the names, the
+// scan text, the list's block and its words.
+struct Loaded {
+  Loaded(std::size_t capacity, const std::string& scan, const Words& words) : pool(capacity) {
+    state.version_text = io::Text(pool, "1.10");
+    state.process_file = io::Text(pool, "IN.TXT");
+    state.scan_text = io::Text(pool, scan);
+    state.bad_word_list_block = pool.ChargeBlock(io::MemoryPool::ListCost(words.size()));
+    for (const std::string& word : words) state.bad_word_list.emplace_back(pool, word);
+  }
+  io::MemoryPool pool;
+  RunState state;
+};
+
+std::size_t LoadedCost(const std::string& scan, const Words& words) {
+  return Loaded(std::size_t{1} << 20, scan, words).pool.used();
+}
+
+template <typename Search>
+Outcome Run(std::size_t capacity, const std::string& scan, const Words& words, Search search) {
+  Loaded loaded(capacity, scan, words);
+  Outcome outcome;
+  try {
+    search(loaded);
+  } catch (const io::Failure& f) {
+    outcome.failure = f.number();
+  }
+  outcome.found = loaded.state.found;
+  outcome.used_after = loaded.pool.used();
+  return outcome;
+}
+
+Outcome Fast(std::size_t capacity, const std::string& scan, const Words& words) {
+  return Run(capacity, scan, words, [](Loaded& loaded) {
+    io::ChannelTable channels(loaded.pool, platform::HostFileSystem());
+    testing::ScriptedConsole console(80, 25, true, true);
+    io::Runtime runtime{loaded.pool, channels, console};
+    SearchWordList(loaded.state, runtime);
+  });
+}
+
+Outcome Plain(std::size_t capacity, const std::string& scan, const Words& words) {
+  return Run(capacity, scan, words,
+             [](Loaded& loaded) { testing::PlainSearchWordList(loaded.state, loaded.pool); });
+}
+
+// Every list from the first word alone to the whole: which word is found first, and at
+// which word the room runs out, both show as the first list whose outcome changes.
+void ExpectSameOnEveryPrefix(std::size_t capacity, const std::string& scan, const Words& words) {
+  for (std::size_t n = 0; n <= words.size(); ++n) {
+    const Words prefix(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(n));
+    ASSERT_EQ(Fast(capacity, scan, prefix), Plain(capacity, scan, prefix))
+        << "first " << n << " words, pool " << capacity;
+  }
+}
+
+// ---- Cases written out ----
+
+struct SearchCase {
+  std::string name;
+  std::string scan;  // as the loader makes it: each line and a space
+  Words words;
+  bool found;
+};
+
+class WordSearchCases : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(WordSearchCases, FindLikeThePlainDefinition) {
+  const SearchCase& c = GetParam();
+  EXPECT_EQ(Fast(io::MemoryPool::kCapacity, c.scan, c.words).found, c.found);
+  ExpectSameOnEveryPrefix(io::MemoryPool::kCapacity, c.scan, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WordSearchCases,
+    ::testing::Values(
+        SearchCase{"CaseBlind", "This is BAD. ", {"bad"}, true},
+        SearchCase{"InsideAWord", "Concatenate ", {"cat"}, true},
+        SearchCase{"AcrossTheJoiningSpace", "two words ", {"O W"}, true},
+        SearchCase{"WordWithTrailingBlankAtLineEnd", "a word b ", {"WORD ", "b  "}, true},
+        SearchCase{"AccentedLettersAreNotFolded", "caf\x82 ", {"CAF\x90", "caf\x90"}, false},
+        SearchCase{"OnlyAToZFold", "`{@[ ", {"@", "[", "`{@["}, true},
+        SearchCase{"NeighboursOfTheLettersStayApart", "`{ ", {"@", "[", "{[", "@`"}, false},
+        SearchCase{"EmptyWordInAnyText", "x ", {"absent", ""}, true},
+        SearchCase{"EmptyWordNotInAnEmptyText", "", {""}, false},
+        SearchCase{"LongerThanTheText", "ab ", {"ab c"}, false},
+        SearchCase{"NoWords", "text ", {}, false}),
+    [](const ::testing::TestParamInfo<SearchCase>& p) { return p.param.name; });
+
+// ---- Generated cases ----
+
+// Bytes around the letters' edges, both cases, blanks and accented letters of both cases.
+const std::string kAlphabet = "abzABZ`{@[ \x82\x90\xE1\xFF";
+
+std::string RandomBytes(std::mt19937& rng, std::size_t length) {
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += kAlphabet[pick(rng)];
+  return bytes;
+}
+
+// Letters a to z and A to Z turned to the other case at random; other bytes kept.
+std::string FlipCase(std::mt19937& rng, std::string word) {
+  for (char& c : word) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter && rng() % 2 == 0) c = static_cast<char>(c ^ 0x20);
+  }
+  return word;
+}
+
+std::string RandomScan(std::mt19937& rng) {
+  std::string scan;
+  for (std::size_t lines = 1 + rng() % 4; lines > 0; --lines)
+    scan += RandomBytes(rng, rng() % 12) + " ";
+  return scan;
+}
+
+// Pieces of the scan text (across the joining spaces too), recased, and random bytes that
+// mostly do not occur; now and then the empty word.
+std::string RandomWord(std::mt19937& rng, const std::string& scan) {
+  switch (rng() % 6) {
+    case 0:
+      return rng() % 4 == 0 ? "" : RandomBytes(rng, 1 + rng() % 5);
+    case 1:
+    case 2:
+      return RandomBytes(rng, 3 + rng() % 4);
+    default: {
+      const std::size_t start = rng() % scan.size();
+      return FlipCase(rng, scan.substr(start, 1 + rng() % 5));
+    }
+  }
+}
+
+TEST(WordSearchGenerated, SameWordFoundAndSameFailureAsThePlainDefinition) {
+  std::mt19937 rng(20240611);
+  for (int round = 0; round < 1500; ++round) {
+    const std::string scan = RandomScan(rng);
+    Words words(rng() % 7);
+    for (std::string& word : words) word = RandomWord(rng, scan);
+    // From no room for the scan text's copy to room for any word beside it.
+    const std::size_t tight = LoadedCost(scan, words) + io::MemoryPool::TextCost(scan.size());
+    const std::size_t capacity = tight - 2 + rng() % 12;
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    ExpectSameOnEveryPrefix(capacity, scan, words);
+  }
+}
+
+TEST(WordSearchGenerated, ALargeScanTextRunsOutAtTheFirstWordThatLacksRoom) {
+  // The shape of the worst case: a scan text of 19,000 bytes, then words of growing length,
+  // the pool full to within a few bytes of the search's copies.
+  const std::string scan(19000, 'x');
+  const Words words = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff", "x", ""};
+  const std::size_t tight = LoadedCost(scan, words) + io::MemoryPool::TextCost(scan.size());
+  for (std::size_t spare = 0; spare <= 10; ++spare) {
+    ExpectSameOnEveryPrefix(tight - 2 + spare, scan, words);
+  }
+  EXPECT_EQ(Fast(tight + 4, scan, words).failure, io::failure::kOutOfStringSpace)
+      << "ccc needs 6 bytes beside the copy";
+  EXPECT_EQ(Fast(tight + 8, scan, words), (Outcome{true, 0, LoadedCost(scan, words)}))
+      << "every word up to x fits beside the copy";
+}
+
+// ---- The multi-word search on its own, on both of its ways of stepping ----
+
+MultiWordSearch::ByteMap Identity() {
+  MultiWordSearch::ByteMap map{};
+  for (std::size_t b = 0; b < map.size(); ++b) map[b] = static_cast<std::uint8_t>(b);
+  return map;
+}
+
+std::size_t PlainFirstOccurring(const Words& words, const std::string& text) {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].empty() ? !text.empty() : text.find(words[i]) != std::string::npos) return i;
+  }
+  return MultiWordSearch::kNone;
+}
+
+void ExpectSameFirstOccurring(const Words& words, const std::vector<std::string>& texts) {
+  MultiWordSearch search(Identity());
+  for (const std::string& word : words) search.Add(word);
+  search.Prepare();
+  for (const std::string& text : texts) {
+    ASSERT_EQ(search.FirstOccurring(text), PlainFirstOccurring(words, text));
+  }
+}
+
+std::string AnyBytes(std::mt19937& rng, std::size_t length, unsigned kinds) {
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(rng() % kinds);
+  return bytes;
+}
+
+// Texts that hold, now and then, a word of the list or a piece of one.
+std::vector<std::string> TextsFor(std::mt19937& rng, const Words& words, unsigned kinds) {
+  std::vector<std::string> texts = {""};
+  for (int i = 0; i < 40; ++i) {
+    std::string text = AnyBytes(rng, rng() % 300, kinds);
+    const std::string& word = words[rng() % words.size()];
+    text.insert(rng() % (text.size() + 1), word.substr(0, word.size() - rng() % 2));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(MultiWordSearch, FewByteKindsSteppedByTable) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    Words words(1 + rng() % 30);
+    for (std::string& word : words) word = AnyBytes(rng, rng() % 6, 4);
+    ExpectSameFirstOccurring(words, TextsFor(rng, words, 4));
+  }
+}
+
+TEST(MultiWordSearch, ManyByteKindsSteppedByFailureLinks) {
+  // Some 20,000 nodes times 257 byte classes: past the table's limit.
+  std::mt19937 rng(11);
+  Words words(8000);
+  for (std::string& word : words) word = AnyBytes(rng, 2 + rng() % 3, 256);
+  ExpectSameFirstOccurring(words, TextsFor(rng, words, 256));
+}
+
+TEST(MultiWordSearch, TheMapAppliesToWordsAndTextAlike) {
+  MultiWordSearch::ByteMap fold = Identity();
+  for (int c = 'a'; c <= 'z'; ++c)
+    fold[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 32);
+  MultiWordSearch search(fold);
+  search.Add("zz");
+  search.Add("Ab");
+  search.Add("\x82");
+  search.Prepare();
+  EXPECT_EQ(search.FirstOccurring("xaBx"), 1u);
+  EXPECT_EQ(search.FirstOccurring("aB zZ"), 0u);
+  EXPECT_EQ(search.FirstOccurring("\x90"), MultiWordSearch::kNone);
+  EXPECT_EQ(search.FirstOccurring("[`"), MultiWordSearch::kNone);
+}
+
+}  // namespace
+}  // namespace purgolix::screening
