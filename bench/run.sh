@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times purgolix against what a user would run instead (grep to look for the words, cp to
 # put the replacement in place), side by side in one run, on workloads made afresh in a
-# scratch folder. Prints each median, the ratio and the target it is held to.
+# scratch folder. Prints each median, the ratio and the target it is held to; exits with 1
+# when a target is missed.
 #
 #   bash bench/run.sh            builds build/release first (the release preset)
 #   PURGOLIX_BIN=path bash bench/run.sh     times that binary instead, unbuilt
@@ -183,4 +184,8 @@ row "W3 peak memory" "$p3" "$c3" KiB 1.0
 echo
 echo "purgolix: $bin"
 echo "alternatives: $(grep --version | head -n 1); $(cp --version | head -n 1)"
-[ "$failures" -eq 0 ] && echo "every target met" || echo "$failures target(s) missed"
+if [ "$failures" -gt 0 ]; then
+  echo "$failures target(s) missed"
+  exit 1
+fi
+echo "every target met"
