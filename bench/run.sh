@@ -171,10 +171,14 @@ expect_output "$w3" "Replacing File, Please Wait...Done!"
 cmp -s "$w3/IN.TXT" "$w3/REPL.BIN" || { echo "bench: W3 copy differs" >&2; exit 1; }
 echo "W3: a hit, a replacement file of 1 GiB; every run starts with the disk written out"
 cd "$w3"
+# purgolix has its copy on the disk before it renames it over the file to process; cp leaves
+# it in the page cache. The like-for-like alternative is cp and then sync of the copy.
 mapfile -t t < <(medians --warmup 1 --runs 5 \
   --prepare "sh -c 'cp HIT.TXT IN.TXT && sync'" "$bin" \
+  --prepare "sh -c 'rm -f COPY.BIN && sync'" "sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'" \
   --prepare "sh -c 'rm -f COPY.BIN && sync'" "cp REPL.BIN COPY.BIN")
-row "W3 1 GiB replacement, wall" "${t[0]}" "${t[1]}" ms 1.0
+row "W3 1 GiB replacement vs cp+sync" "${t[0]}" "${t[1]}" ms 1.0
+row "W3 1 GiB replacement vs cp alone" "${t[0]}" "${t[2]}" ms ""
 cp HIT.TXT IN.TXT && sync
 p3=$(/usr/bin/time -f '%M' "$bin" </dev/null 2>&1 >/dev/null | tail -n 1)
 rm -f COPY.BIN && sync

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Runs the optimised binary under valgrind (memcheck, full leak check) on the three kinds of
+# Runs an optimised, dynamically linked binary under valgrind (memcheck, full leak check) on the three kinds of
 # run, each in a scratch directory: a screening run that finds nothing, a replacing run and a
 # setup run answered from a file. Fails on any error valgrind reports, and when a run does
 # not leave the files it should.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target purgolix >/dev/null
-bin=$PWD/build/release/purgolix
+# memcheck follows the allocations of a dynamic binary only, so this build is not static.
+cmake --preset release -B build/valgrind -DPURGOLIX_STATIC=OFF -DPURGOLIX_TESTS=OFF >/dev/null
+cmake --build build/valgrind --target purgolix >/dev/null
+bin=$PWD/build/valgrind/purgolix
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -14,7 +14,9 @@ namespace purgolix::platform {
 namespace {
 
 constexpr std::size_t kCopyBlock = 1 << 20;  // the buffer of the plain way
-constexpr std::size_t kCopyStep = 1 << 30;   // what the kernel copies in one call
+// What the kernel copies in one call; the disk starts writing each step out while the next
+// one is copied, so the wait for the disk at the end is short.
+constexpr std::size_t kCopyStep = 1 << 26;
 
 HostError Classify(int error) {
   switch (error) {
@@ -120,7 +122,10 @@ HostError ReplacementCopy::CopyFrom(int source) {
   for (;;) {
     const ssize_t n = copy_file_range(source, &in, fd_, &out, kCopyStep, 0);
     if (n == 0) return HostError::kNone;
-    if (n > 0) continue;
+    if (n > 0) {
+      sync_file_range(fd_, out - n, n, SYNC_FILE_RANGE_WRITE);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
         errno == EBADF) {
@@ -130,10 +135,10 @@ HostError ReplacementCopy::CopyFrom(int source) {
   }
 }
 
-// The new file is not forced to the disk first: that waits for the whole copy to be written
-// out (seconds for a large file), which a copy made by hand never does. Failures are still
-// met before the rename; a power cut soon after it may leave the file without its content.
+// The new file is on the disk before it takes the old one's name: a power cut soon after the
+// run then finds either the old file or the whole new one, never a name without content.
 HostError ReplacementCopy::PutInPlace() {
+  if (fsync(fd_) != 0) return Classify(errno);
   const int closing = fd_;
   fd_ = -1;
   if (close(closing) != 0) return Classify(errno);
