@@ -31,11 +31,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-# The package's dependencies are read off the binary when dpkg-shlibdeps (dpkg-dev) and
-# file(1) are there; otherwise the two libraries the binary links are named by hand.
+# A static binary (PURGOLIX_STATIC) needs no shared library. A dynamic one's dependencies are
+# read off the binary when dpkg-shlibdeps (dpkg-dev) and file(1) are there; otherwise the two
+# libraries it links are named by hand.
 find_program(PURGOLIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(PURGOLIX_FILE_PROGRAM file)
-if(PURGOLIX_DPKG_SHLIBDEPS AND PURGOLIX_FILE_PROGRAM)
+if(PURGOLIX_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+elseif(PURGOLIX_DPKG_SHLIBDEPS AND PURGOLIX_FILE_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6")

@@ -27,8 +27,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ -n "$(field Description)" ] || fail "no Description"
+# The binary is static unless built otherwise: then it needs no library at all.
 case "$(field Depends)" in
-  *libc6*libstdc++6*) ;;
+  "" | *libc6*libstdc++6*) ;;
   *) fail "Depends is '$(field Depends)'" ;;
 esac
 
