@@ -26,13 +26,13 @@ struct AnswerState {
 };
 
 enum class EditCommand : std::uint8_t {
-  kCharacter,      // the binding's byte, through the waiting batch
-  kTab,            // spaces, like characters, up to the next multiple of 8
+  kCharacter,  // the binding's byte, through the waiting batch
+  kTab,        // spaces, like characters, up to the next multiple of 8
   kEnter,
   kBackspace,
   kDelete,
   kLeft,
-  kRight,          // at the end of the answer it appends a space
+  kRight,  // at the end of the answer it appends a space
   kHome,
   kEnd,
   kWordLeft,
@@ -42,7 +42,7 @@ enum class EditCommand : std::uint8_t {
   kToggleInsert,
   kToggleKeyLabels,
   kBreak,
-  kLineFeed,       // ignored, but ends insert mode
+  kLineFeed,  // ignored, but ends insert mode
   kIgnore,
   kBeep,
 };

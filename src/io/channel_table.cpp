@@ -125,8 +125,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mo
   const int fd = OpenHandle(host_path, mode, site, read_only_medium);
   PoolCharge block;
   try {
-    block = pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping +
-                                  full.dos.size(),
+    block = pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping + full.dos.size(),
                               site);
   } catch (const Failure&) {
     files_.Close(fd);

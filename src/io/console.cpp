@@ -110,8 +110,7 @@ void TerminalConsole::StartScreen(platform::ScreenSize size) {
     renderer_.emplace(size.columns, size.rows, utf8_, at.row, at.column);
     renderer_->Begin();
   }
-  model_.emplace(size.columns, size.rows, at.row, at.column,
-                 renderer_ ? &*renderer_ : nullptr);
+  model_.emplace(size.columns, size.rows, at.row, at.column, renderer_ ? &*renderer_ : nullptr);
   Flush();
 }
 
@@ -188,7 +187,7 @@ void TerminalConsole::MoveCursor(int row, int column) {
 void TerminalConsole::ShowCursor(CursorShape shape) {
   if (!renderer_) return;
   renderer_->ShowCursor(shape == CursorShape::kUnderline ? platform::CursorShape::kUnderline
-                                                          : platform::CursorShape::kBlock);
+                                                         : platform::CursorShape::kBlock);
   Flush();
 }
 

@@ -34,8 +34,8 @@ std::optional<std::string> EightThree(std::string_view part) {
   std::size_t dot = std::string::npos;
   for (const char byte : part) {
     const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos ||
-        c == '*' || c == '?') {
+    if (c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos || c == '*' ||
+        c == '?') {
       return std::nullopt;
     }
     if (c == '.') {

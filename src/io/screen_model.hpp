@@ -26,8 +26,7 @@ class ScreenModel {
   // The cursor as it stood at start; a cursor on the bottom row moves up to the window's
   // last row, and the first operation that touches the screen scrolls the window first.
   // `sink` may be null (no physical screen).
-  ScreenModel(int columns, int rows, int cursor_row, int cursor_column,
-              platform::ScreenSink* sink);
+  ScreenModel(int columns, int rows, int cursor_row, int cursor_column, platform::ScreenSink* sink);
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }

@@ -2,16 +2,15 @@
 // lines, binary access, closing. Every failure is raised with its number.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <array>
-#include <string>
 
 #include "io/failure.hpp"
 #include "io/line_reader.hpp"
@@ -77,7 +76,7 @@ class TextChannel final : public ByteSource {
   PoolCharge block_charge_;
   std::array<std::uint8_t, kBlockSize> block_{};
   std::size_t fill_ = 0;
-  std::size_t next_ = 0;  // reading: next unread byte; writing: bytes waiting
+  std::size_t next_ = 0;        // reading: next unread byte; writing: bytes waiting
   std::uint64_t position_ = 0;  // the file offset of the next block
   bool more_may_follow_ = true;
   bool empty_pending_ = true;

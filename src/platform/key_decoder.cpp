@@ -79,16 +79,16 @@ struct NumberedKey {
 
 // CSI <n> ~. The numbers 16 and 22 are gaps: F5 to F6 and F10 to F11 skip one.
 constexpr std::array kNumberedKeys = {
-    NumberedKey{1, Of(KeyKind::kHome)},      NumberedKey{2, Of(KeyKind::kInsert)},
-    NumberedKey{3, Of(KeyKind::kDelete)},    NumberedKey{4, Of(KeyKind::kEnd)},
-    NumberedKey{5, Of(KeyKind::kPageUp)},    NumberedKey{6, Of(KeyKind::kPageDown)},
-    NumberedKey{7, Of(KeyKind::kHome)},      NumberedKey{8, Of(KeyKind::kEnd)},
-    NumberedKey{11, Function(1)},            NumberedKey{12, Function(2)},
-    NumberedKey{13, Function(3)},            NumberedKey{14, Function(4)},
-    NumberedKey{15, Function(5)},            NumberedKey{17, Function(6)},
-    NumberedKey{18, Function(7)},            NumberedKey{19, Function(8)},
-    NumberedKey{20, Function(9)},            NumberedKey{21, Function(10)},
-    NumberedKey{23, Function(11)},           NumberedKey{24, Function(12)},
+    NumberedKey{1, Of(KeyKind::kHome)},   NumberedKey{2, Of(KeyKind::kInsert)},
+    NumberedKey{3, Of(KeyKind::kDelete)}, NumberedKey{4, Of(KeyKind::kEnd)},
+    NumberedKey{5, Of(KeyKind::kPageUp)}, NumberedKey{6, Of(KeyKind::kPageDown)},
+    NumberedKey{7, Of(KeyKind::kHome)},   NumberedKey{8, Of(KeyKind::kEnd)},
+    NumberedKey{11, Function(1)},         NumberedKey{12, Function(2)},
+    NumberedKey{13, Function(3)},         NumberedKey{14, Function(4)},
+    NumberedKey{15, Function(5)},         NumberedKey{17, Function(6)},
+    NumberedKey{18, Function(7)},         NumberedKey{19, Function(8)},
+    NumberedKey{20, Function(9)},         NumberedKey{21, Function(10)},
+    NumberedKey{23, Function(11)},        NumberedKey{24, Function(12)},
 };
 
 struct NumberedFinal {
@@ -195,8 +195,10 @@ Key DecodeLetter(Form form, std::uint8_t final_byte, const Parameters& p) {
 }
 
 const NumberedFinal* FindNumberedFinal(std::uint8_t final_byte) {
-  const auto* it = std::find_if(kNumberedFinals.begin(), kNumberedFinals.end(),
-                                [&](const NumberedFinal& f) { return static_cast<std::uint8_t>(f.final_byte) == final_byte; });
+  const auto* it =
+      std::find_if(kNumberedFinals.begin(), kNumberedFinals.end(), [&](const NumberedFinal& f) {
+        return static_cast<std::uint8_t>(f.final_byte) == final_byte;
+      });
   return it == kNumberedFinals.end() ? nullptr : it;
 }
 
@@ -242,23 +244,32 @@ KeyDecoder::KeyDecoder(bool utf8_terminal) : utf8_terminal_(utf8_terminal) {}
 
 void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& out) {
   switch (state_) {
-    case State::kGround: return FeedGround(byte, out);
-    case State::kEsc: return FeedEsc(byte, out);
-    case State::kCsi: return FeedCsi(byte, out);
-    case State::kSs3: return FeedSs3(byte, out);
-    case State::kLinuxFunction: return FeedLinuxFunction(byte, out);
-    case State::kUtf8: return FeedUtf8(byte, out);
+    case State::kGround:
+      return FeedGround(byte, out);
+    case State::kEsc:
+      return FeedEsc(byte, out);
+    case State::kCsi:
+      return FeedCsi(byte, out);
+    case State::kSs3:
+      return FeedSs3(byte, out);
+    case State::kLinuxFunction:
+      return FeedLinuxFunction(byte, out);
+    case State::kUtf8:
+      return FeedUtf8(byte, out);
   }
 }
 
 void KeyDecoder::TimedOut(std::vector<Key>& out) {
   switch (state_) {
-    case State::kGround: return;
-    case State::kEsc: return Finish(Key::Byte(kEsc), out);
+    case State::kGround:
+      return;
+    case State::kEsc:
+      return Finish(Key::Byte(kEsc), out);
     case State::kSs3:
       // ESC O and nothing more was Alt with Shift-O.
       return Finish(parameters_.empty() ? AltKey('O') : kUnknownKey, out);
-    default: return Finish(kUnknownKey, out);
+    default:
+      return Finish(kUnknownKey, out);
   }
 }
 

@@ -49,7 +49,7 @@ HostError MissingClass(const std::string& path) {
   struct stat st {};
   const std::string dir = Parent(path);
   return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? HostError::kFileMissing
-                                                                : HostError::kPathMissing;
+                                                              : HostError::kPathMissing;
 }
 
 std::string Folded(std::string s) {
@@ -170,8 +170,8 @@ class PosixFileSystem final : public FileSystem {
   IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
+      const ssize_t n =
+          pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {done, ReadWriteClass(errno)};
       if (n == 0) return {done, HostError::kDiskFull};

@@ -50,8 +50,8 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
     if (got < 0) return Classify(errno);
     if (got == 0) return HostError::kNone;
     for (ssize_t done = 0; done < got;) {
-      const ssize_t n = pwrite(to, block.data() + done, static_cast<std::size_t>(got - done),
-                               offset + done);
+      const ssize_t n =
+          pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), offset + done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return n == 0 ? HostError::kDiskFull : Classify(errno);
       done += n;

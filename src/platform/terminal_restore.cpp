@@ -43,7 +43,7 @@ void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   LeaveRunMode();
   RemovePendingTemporaryFile();
-  struct sigaction default_action{};
+  struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
@@ -68,7 +68,7 @@ void InstallExitHandlers() {
   if (installed) return;
   installed = true;
   signal(SIGPIPE, SIG_IGN);
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = OnEndingSignal;
   sigemptyset(&action.sa_mask);
   for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);

@@ -20,13 +20,18 @@ namespace {
 //   CSI 6 n                where is the cursor? (answered CSI row ; col R)
 constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kEraseRow = "\x1b[2K";
-constexpr std::string_view kIndex = "\x1b" "D";
+constexpr std::string_view kIndex =
+    "\x1b"
+    "D";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
 constexpr std::string_view kBlockCursor = "\x1b[1 q";
 constexpr std::string_view kCursorQuery = "\x1b[6n";
-constexpr std::string_view kRestore = "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b[?25h";
+constexpr std::string_view kRestore =
+    "\x1b[0m\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[0 q\x1b[?25h";
 
 // A byte that a terminal would take as a control if sent raw: shown as a stand-in instead,
 // so the terminal's cursor never leaves the model's.

@@ -19,8 +19,7 @@ void CheckCreated(platform::HostError error,
   }
 }
 
-void Check(platform::HostError error,
-           std::source_location site = std::source_location::current()) {
+void Check(platform::HostError error, std::source_location site = std::source_location::current()) {
   if (error != platform::HostError::kNone) io::RaiseFailure(io::TransferFailure(error), site);
 }
 

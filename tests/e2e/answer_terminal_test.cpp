@@ -39,8 +39,9 @@ class AnswerTerminalTest : public ::testing::Test {
 
 TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
   START_OR_SKIP();
-  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE); }))
-      << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntil([&] {
+    return CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  })) << session_->ScreenText();
   EXPECT_EQ(session_->RowText(4), "File To Process:");
   session_->Send("dta.txt\x1b[H\x1b[C\x1b[2~");  // Home, Right, Ins
   ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 19, VTERM_PROP_CURSORSHAPE_BLOCK); }))
@@ -78,7 +79,8 @@ TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {
   session_->Send(name + "\x1b[H\x1b[3~\x1b[3~");  // Home, Del, Del
   const std::string left = name.substr(2);
   ASSERT_TRUE(session_->WaitUntil([&] {
-    return session_->RowText(5) == left.substr(63) && CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    return session_->RowText(5) == left.substr(63) &&
+           CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
   })) << session_->ScreenText();
   EXPECT_EQ(session_->RowText(4), "File To Process: " + left.substr(0, 63));
   session_->Send("\x1b[F\r");  // End, Enter: the next prompt below the answer

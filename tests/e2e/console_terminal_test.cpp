@@ -12,8 +12,8 @@
 
 #include "io/console.hpp"
 #include "platform/exit_cleanup.hpp"
-#include "support/run_binary.hpp"
 #include "support/pty_session.hpp"
+#include "support/run_binary.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -91,8 +91,7 @@ TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
   ASSERT_TRUE(session_->WaitForText("type now"));
   session_->Send("a");
   ASSERT_EQ(session_->WaitForExit(), 0);
-  EXPECT_NE(session_->ScreenText().find("full pause"), std::string::npos)
-      << session_->ScreenText();
+  EXPECT_NE(session_->ScreenText().find("full pause"), std::string::npos) << session_->ScreenText();
 }
 
 TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {

@@ -63,7 +63,9 @@ TEST_F(RoadsTest, MissingOrEmptyWordListAsksForIt) {
   dir_.Write("LETTER.TXT", "text\r\n");
   EXPECT_EQ(Run().output, kBanner + "Please Create BADWORDS.CTL\r\n");
   EXPECT_FALSE(dir_.Exists("BADWORDS.CTL"));
-  dir_.Write("BADWORDS.CTL", "\x1A" "darn\r\n");
+  dir_.Write("BADWORDS.CTL",
+             "\x1A"
+             "darn\r\n");
   EXPECT_EQ(Run().output, kBanner + "Please Create BADWORDS.CTL\r\n");
 }
 
@@ -150,8 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyWordAlwaysFound", "anything\r\n", "zzz\r\n\r\nqqq\r\n", true},
         SearchCase{"AccentsDoNotFold", "caf\x82\r\n", "CAF\x90\r\n", false},
         SearchCase{"LastWordWithoutLineEnd", "heck\r\n", "darn\r\nheck", true},
-        SearchCase{"MarkEndsTheWordList", "heck\r\n", "darn\r\n\x1A" "heck\r\n", false},
-        SearchCase{"MarkEndsTheScanText", "ok\r\n\x1A" "darn\r\n", "darn\r\n", false},
+        SearchCase{"MarkEndsTheWordList", "heck\r\n",
+                   "darn\r\n\x1A"
+                   "heck\r\n",
+                   false},
+        SearchCase{"MarkEndsTheScanText",
+                   "ok\r\n\x1A"
+                   "darn\r\n",
+                   "darn\r\n", false},
         SearchCase{"LfOnlyFileIsOneLine", "dar\nn\n", "dar\nn\r\n", true},
         SearchCase{"PunctuationIsSearched", "well, then!\r\n", ", THEN!\r\n", true},
         SearchCase{"EmptyLinesAddSpaces", "a\r\n\r\nb\r\n", "a  b \r\n", true},

@@ -45,14 +45,17 @@ const std::vector<DialogueCase> kAnswered = {
      kAsk1 + "a,b.txt" + kRedo + kAsk1 + "c.txt\r\n" + kAsk2 + "d.txt\r\n" + kDone,
      "c.txt\r\nd.txt\r\n"},
     {"text after a closing quote is asked again", "c.txt\r\"d\" e\rd\r",
-     kAsk1 + "c.txt\r\n" + kAsk2 + "\"d\" e" + kRedo + kAsk2 + "d\r\n" + kDone,
-     "c.txt\r\nd\r\n"},
+     kAsk1 + "c.txt\r\n" + kAsk2 + "\"d\" e" + kRedo + kAsk2 + "d\r\n" + kDone, "c.txt\r\nd\r\n"},
     {"empty answers", "\r\r", kAsk1 + "\r\n" + kAsk2 + "\r\n" + kDone, "\r\n\r\n"},
-    {"editing bytes: backspace, escape", "dx\batum\x1b" "data\rjunk\x1bn.txt\r",
+    {"editing bytes: backspace, escape",
+     "dx\batum\x1b"
+     "data\rjunk\x1bn.txt\r",
      kAsk1 + "data\r\n" + kAsk2 + "n.txt\r\n" + kDone, "data\r\nn.txt\r\n"},
     {"0 is taken as 254, Ctrl-A and 127 are characters", "\x01x\x00\r\x7F\r"s,
      kAsk1 + "\x01x\xFE\r\n" + kAsk2 + "\x7F\r\n" + kDone, "\x01x\xFE\r\n\x7F\r\n"},
-    {"a beep goes to the output at once", "a\x07" "b\rc\r",
+    {"a beep goes to the output at once",
+     "a\x07"
+     "b\rc\r",
      kAsk1 + "\aab\r\n" + kAsk2 + "c\r\n" + kDone, "ab\r\nc\r\n"},
 };
 
@@ -103,7 +106,9 @@ TEST(SetupDialogueRun, InputEndingInsideAnAnswerIsInputPastEndOfFile) {
 
 TEST(SetupDialogueRun, BreakAtThePromptWritesNoConfiguration) {
   ScratchDir dir;
-  const RunResult result = RunPurgolix(dir.path(), "abc\x03" "def\r");
+  const RunResult result = RunPurgolix(dir.path(),
+                                       "abc\x03"
+                                       "def\r");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.output, kSetupBanner + kAsk1 + "*Break*");
   EXPECT_FALSE(dir.Exists("PURGOLIX.CFG"));
@@ -116,8 +121,8 @@ TEST(SetupDialogueRun, TheLongestAnswerIsStoredWhole) {
   // From a redirected input the characters go in batches of 16: the batch holding the 256th
   // is refused whole with one beep.
   const std::string stored = std::string(240, 'n');
-  EXPECT_EQ(result.output, kSetupBanner + kAsk1 + longest + "\r\n" + kAsk2 + "\a" + stored +
-                               "\r\n" + kDone);
+  EXPECT_EQ(result.output,
+            kSetupBanner + kAsk1 + longest + "\r\n" + kAsk2 + "\a" + stored + "\r\n" + kDone);
   EXPECT_EQ(dir.Read("PURGOLIX.CFG"), longest + "\r\n" + stored + "\r\n");
 }
 

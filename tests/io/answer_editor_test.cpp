@@ -17,8 +17,7 @@ void PrintTo(const Binding& b, std::ostream* out) {
   *out << "{command " << int(b.command) << ", byte " << int(b.byte) << '}';
 }
 void PrintTo(const Redraw& r, std::ostream* out) {
-  *out << "{back " << r.back_first << ", write \"" << r.write << "\", back " << r.back_after
-       << '}';
+  *out << "{back " << r.back_first << ", write \"" << r.write << "\", back " << r.back_after << '}';
 }
 
 namespace {
@@ -89,11 +88,11 @@ TEST(AnswerEditorBindings, CtrlLettersThatAreCharacters) {
 }
 
 TEST(AnswerEditorBindings, KeysThatBeep) {
-  for (Key key : {K(KeyKind::kUp), K(KeyKind::kDown), Key::Byte(7), Key::Byte(12),
-                  K(KeyKind::kCtrlHome), K(KeyKind::kPageUp), K(KeyKind::kPageDown),
-                  K(KeyKind::kCtrlPageUp), K(KeyKind::kCtrlPageDown), K(KeyKind::kShiftTab),
-                  K(KeyKind::kAlt, 'X'), K(KeyKind::kUnknown), Key::Byte(0), Key::Byte(30),
-                  Key::Byte(31)}) {
+  for (Key key :
+       {K(KeyKind::kUp), K(KeyKind::kDown), Key::Byte(7), Key::Byte(12), K(KeyKind::kCtrlHome),
+        K(KeyKind::kPageUp), K(KeyKind::kPageDown), K(KeyKind::kCtrlPageUp),
+        K(KeyKind::kCtrlPageDown), K(KeyKind::kShiftTab), K(KeyKind::kAlt, 'X'),
+        K(KeyKind::kUnknown), Key::Byte(0), Key::Byte(30), Key::Byte(31)}) {
     EXPECT_EQ(BindingFor(key).command, C::kBeep)
         << "kind " << int(key.kind) << " value " << int(key.value);
   }
@@ -146,15 +145,13 @@ const std::vector<CommandCase> kCommandCases = {
     {"esc erases everything", "abcd", 2, true, C::kEraseAll, "", 0, false},
     {"ins on", "ab", 1, false, C::kToggleInsert, "ab", 1, true},
     {"ins off", "ab", 1, true, C::kToggleInsert, "ab", 1, false},
-    {"enter ends the answer wherever the position is", "ab", 1, true, C::kEnter, "ab", 1,
-     false, EditResult::kFinished},
-    {"break moves to the end", "abcd", 1, true, C::kBreak, "abcd", 4, false,
-     EditResult::kBroken},
+    {"enter ends the answer wherever the position is", "ab", 1, true, C::kEnter, "ab", 1, false,
+     EditResult::kFinished},
+    {"break moves to the end", "abcd", 1, true, C::kBreak, "abcd", 4, false, EditResult::kBroken},
     {"ctrl-j is ignored but ends insert mode", "ab", 1, true, C::kLineFeed, "ab", 1, false},
     {"function keys are ignored", "ab", 1, true, C::kIgnore, "ab", 1, true},
     {"ctrl-t changes nothing", "ab", 1, true, C::kToggleKeyLabels, "ab", 1, true},
-    {"a beeping key changes nothing", "ab", 1, true, C::kBeep, "ab", 1, true,
-     EditResult::kBeep},
+    {"a beeping key changes nothing", "ab", 1, true, C::kBeep, "ab", 1, true, EditResult::kBeep},
 };
 
 TEST(AnswerEditorCommands, EffectOnTheState) {
@@ -224,7 +221,9 @@ TEST(AnswerEditorRedraw, PlansOnlyWhatChanged) {
 
 TEST(AnswerEditor, TypedAnswerIsEchoedAndReturned) {
   ScriptedConsole console(20, 5);
-  console.Type("ab\x08" "c\r");
+  console.Type(
+      "ab\x08"
+      "c\r");
   EXPECT_EQ(EditAnswer(console), "ac");
   EXPECT_EQ(console.Row(1), "ac                  ");
   EXPECT_EQ(console.standard_output(), "");
@@ -247,7 +246,9 @@ TEST(AnswerEditor, EchoFollowsTheRedirection) {
   };
   for (const EchoCase& c : cases) {
     ScriptedConsole console(7, 4, c.input_redirected, c.output_redirected);
-    console.Type("xy\x08z\x1b" "xz\r");
+    console.Type(
+        "xy\x08z\x1b"
+        "xz\r");
     EXPECT_EQ(EditAnswer(console), "xz");
     EXPECT_EQ(console.Row(1), c.screen_row) << c.input_redirected << c.output_redirected;
     EXPECT_EQ(console.standard_output(), c.standard_output)
@@ -334,7 +335,9 @@ TEST(AnswerEditor, BreakGoesToTheEndFlushesAndThrows) {
   ScriptedConsole console(20, 4);
   console.Type("abc");
   console.Press(K(KeyKind::kHome));
-  console.Type("\x03" "more keys");
+  console.Type(
+      "\x03"
+      "more keys");
   console.set_typed_ahead(true);
   EXPECT_THROW(EditAnswer(console), BreakRequested);
   EXPECT_EQ(console.Row(1).substr(0, 4), "abc ");
@@ -360,7 +363,10 @@ TEST(AnswerEditor, IgnoredAndBeepingKeysLeaveTheAnswer) {
   console.Type("a\n");
   console.Press(K(KeyKind::kFunction, 1));
   console.Press(K(KeyKind::kUp));
-  console.Type("\x07" "\x01" "\x1a\r");
+  console.Type(
+      "\x07"
+      "\x01"
+      "\x1a\r");
   EXPECT_EQ(EditAnswer(console), "a\x01\x1a");
   EXPECT_EQ(console.beeps(), 2);
 }
@@ -408,15 +414,13 @@ TEST(AnswerEditor, AKeyThatIsNotACharacterStoresTheBatchFirst) {
 // and the window scrolling (the window still holds a whole answer, as a real screen does).
 TEST(AnswerEditor, ScreenAlwaysShowsTheAnswer) {
   const std::vector<Key> alphabet = {
-      Key::Byte('a'),          Key::Byte('b'),           Key::Byte('7'),
-      Key::Byte(' '),          Key::Byte('.'),           Key::Byte('q'),
-      Key::Byte(8),            K(KeyKind::kDelete),      K(KeyKind::kLeft),
-      K(KeyKind::kRight),      K(KeyKind::kHome),        K(KeyKind::kEnd),
-      K(KeyKind::kCtrlLeft),   K(KeyKind::kCtrlRight),   K(KeyKind::kInsert),
-      K(KeyKind::kInsert),     Key::Byte(9),             K(KeyKind::kUp),
-      K(KeyKind::kCtrlEnd),    Key::Byte(27),            Key::Byte('z'),
-      Key::Byte('c'),          Key::Byte('d'),           Key::Byte('e'),
-      Key::Byte('f'),          Key::Byte('-'),           Key::Byte('9'),
+      Key::Byte('a'),        Key::Byte('b'),         Key::Byte('7'),       Key::Byte(' '),
+      Key::Byte('.'),        Key::Byte('q'),         Key::Byte(8),         K(KeyKind::kDelete),
+      K(KeyKind::kLeft),     K(KeyKind::kRight),     K(KeyKind::kHome),    K(KeyKind::kEnd),
+      K(KeyKind::kCtrlLeft), K(KeyKind::kCtrlRight), K(KeyKind::kInsert),  K(KeyKind::kInsert),
+      Key::Byte(9),          K(KeyKind::kUp),        K(KeyKind::kCtrlEnd), Key::Byte(27),
+      Key::Byte('z'),        Key::Byte('c'),         Key::Byte('d'),       Key::Byte('e'),
+      Key::Byte('f'),        Key::Byte('-'),         Key::Byte('9'),
   };
   constexpr int kColumns = 9;
   constexpr int kRows = 32;

@@ -64,7 +64,7 @@ TEST_F(PauseTest, OneSecondLastsEighteenTicksWithoutAKey) {
   const std::int64_t deadline = platform::TickDeadline(kStart, 18);
   EXPECT_GE(clock.NowNanoseconds(), deadline);
   EXPECT_LT(clock.NowNanoseconds(), deadline + kMs);  // the keyboard is watched in whole ms
-  RunPause(1, clock, nullptr);  // without a keyboard: the time alone
+  RunPause(1, clock, nullptr);                        // without a keyboard: the time alone
   EXPECT_GT(Elapsed(), 2 * 930 * kMs);
 }
 

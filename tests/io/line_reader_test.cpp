@@ -45,27 +45,37 @@ using S = std::string;
 INSTANTIATE_TEST_SUITE_P(
     Files, LineReaderTest,
     ::testing::Values(
-        ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        ReadCase{"NoLastLineEnd", "a\r\nb", {"a", "b"}},
+        ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b"}}, ReadCase{"NoLastLineEnd", "a\r\nb", {"a", "b"}},
         ReadCase{"LoneLfStaysInLine", "a\nb\r\n", {"a\nb"}},
         ReadCase{"CrAfterLfStaysInLine", "a\n\rb\r\n", {"a\n\rb"}},
         ReadCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}},
         ReadCase{"LfAfterCrLfStartsNextLine", "a\r\n\nb\r\n", {"a", "\nb"}},
         ReadCase{"LfRunThenCr", "a\n\n\rb\r\n", {"a\n\n\rb"}},
-        ReadCase{"NulDropped", S("a\0b\r\n", 5), {"ab"}},
-        ReadCase{"OnlyNuls", S(1000, '\0'), {""}},
+        ReadCase{"NulDropped", S("a\0b\r\n", 5), {"ab"}}, ReadCase{"OnlyNuls", S(1000, '\0'), {""}},
         ReadCase{"NulAfterLfThenCrEnds", S("a\n\0\rb", 5), {"a\n", "b"}},
-        ReadCase{"MarkEndsText", "a\r\n\x1A" "b\r\n", {"a"}},
-        ReadCase{"MarkInsideLine", "ab\x1A" "cd", {"ab"}},
-        ReadCase{"MarkFirst", "\x1A" "abc", {}},
-        ReadCase{"Empty", "", {}},
-        ReadCase{"OnlyCrLf", "\r\n", {""}},
+        ReadCase{"MarkEndsText",
+                 "a\r\n\x1A"
+                 "b\r\n",
+                 {"a"}},
+        ReadCase{"MarkInsideLine",
+                 "ab\x1A"
+                 "cd",
+                 {"ab"}},
+        ReadCase{"MarkFirst",
+                 "\x1A"
+                 "abc",
+                 {}},
+        ReadCase{"Empty", "", {}}, ReadCase{"OnlyCrLf", "\r\n", {""}},
         ReadCase{"LoneCrAtEnd", "a\r", {"a"}},
         ReadCase{"HighBytesAndControls", "\x82\xFE\x01\x7F\r\n", {"\x82\xFE\x01\x7F"}},
         ReadCase{"LongLine", S(300, 'x') + "\r\n", {S(300, 'x')}},
         ReadCase{"CrLfAcrossBlockBoundary", S(511, 'x') + "\r\ny", {S(511, 'x'), "y"}},
-        ReadCase{"MarkAtBlockStart", S(512, 'x') + "\x1A" "yy", {S(512, 'x')}},
-        ReadCase{"LinesOverManyBlocks", S(1500, 'a') + "\r\n" + S(700, 'b'),
+        ReadCase{"MarkAtBlockStart",
+                 S(512, 'x') + "\x1A"
+                               "yy",
+                 {S(512, 'x')}},
+        ReadCase{"LinesOverManyBlocks",
+                 S(1500, 'a') + "\r\n" + S(700, 'b'),
                  {S(1500, 'a'), S(700, 'b')}}),
     [](const auto& test_case) { return test_case.param.name; });
 

@@ -70,16 +70,14 @@ TEST(FitRule, StartsOnAFreshRowOnlyWhenTheTextDoesNotFitTheRestOfTheRow) {
     bool fresh_row;
   };
   const Case cases[] = {
-      {60, 30, 80, true},     // the rest of the row holds 51
-      {51, 30, 80, false},    // exactly fits
-      {52, 30, 80, true},
-      {200, 1, 80, false},    // a row of its own already: wraps instead
-      {0, 70, 80, false},     // an empty text always fits
-      {1, 81, 80, true},      // line-full: nothing fits
-      {0, 81, 80, false},
-      {255, 2, 300, false},   // fits a very wide row
-      {256, 2, 300, true},    // 256 or more never counts as fitting
-      {40, 2, 40, true},      // a 40-column mode
+      {60, 30, 80, true},                         // the rest of the row holds 51
+      {51, 30, 80, false},                        // exactly fits
+      {52, 30, 80, true},  {200, 1, 80, false},   // a row of its own already: wraps instead
+      {0, 70, 80, false},                         // an empty text always fits
+      {1, 81, 80, true},                          // line-full: nothing fits
+      {0, 81, 80, false},  {255, 2, 300, false},  // fits a very wide row
+      {256, 2, 300, true},                        // 256 or more never counts as fitting
+      {40, 2, 40, true},                          // a 40-column mode
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StartsOnFreshRow(c.length, c.column, c.columns), c.fresh_row)
@@ -184,8 +182,8 @@ TEST_F(ScreenModelTest, ACursorStartingOnTheBottomRowMovesUpAndTheFirstOutputScr
   EXPECT_TRUE(sink.events.empty());  // nothing happens to the screen before it is touched
   model.Print("x");
   model.Print("y");
-  const std::vector<std::string> expected{"scroll 7", "cells 24,5 x", "cursor 24,6",
-                                          "cells 24,6 y", "cursor 24,7"};
+  const std::vector<std::string> expected{"scroll 7", "cells 24,5 x", "cursor 24,6", "cells 24,6 y",
+                                          "cursor 24,7"};
   EXPECT_EQ(sink.events, expected);
 }
 
@@ -200,8 +198,7 @@ TEST_F(ScreenModelTest, CursorBackGoesLeftAndFromColumnOneToTheEndOfTheRowAbove)
     Position from;
     Position to;
   };
-  const Case cases[] = {
-      {{3, 5}, {3, 4}}, {{3, 1}, {2, 80}}, {{3, 81}, {3, 80}}, {{1, 1}, {1, 1}}};
+  const Case cases[] = {{{3, 5}, {3, 4}}, {{3, 1}, {2, 80}}, {{3, 81}, {3, 80}}, {{1, 1}, {1, 1}}};
   for (const Case& c : cases) {
     ScreenModel model = StartAt(1, 1);
     model.MoveCursor(c.from.row, c.from.column);
@@ -239,9 +236,9 @@ TEST(ColourAttribute, ForegroundBackgroundAndBlink) {
     int background;
     std::uint8_t attribute;
   };
-  const Case cases[] = {
-      {12, 0, 0x0C}, {7, 0, 0x07}, {15, 7, 0x7F}, {15, 8, 0x0F},  // background 8-15 as 0-7
-      {20, 1, 0x94},  {31, 15, 0xFF}, {16, 0, 0x80}};
+  const Case cases[] = {{12, 0, 0x0C}, {7, 0, 0x07},   {15, 7, 0x7F},
+                        {15, 8, 0x0F},  // background 8-15 as 0-7
+                        {20, 1, 0x94}, {31, 15, 0xFF}, {16, 0, 0x80}};
   for (const Case& c : cases) {
     EXPECT_EQ(ColourAttribute(c.foreground, c.background), c.attribute)
         << c.foreground << "," << c.background;

@@ -18,7 +18,9 @@ void ScriptedConsole::Type(std::string_view bytes) {
 
 void ScriptedConsole::Press(platform::Key key) { keys_.push_back(key); }
 
-std::string ScriptedConsole::Row(int row) const { return cells_[static_cast<std::size_t>(row - 1)]; }
+std::string ScriptedConsole::Row(int row) const {
+  return cells_[static_cast<std::size_t>(row - 1)];
+}
 
 std::string ScriptedConsole::Cell(int row, int column) const {
   return Row(row).substr(static_cast<std::size_t>(column - 1), 1);

@@ -75,7 +75,9 @@ TEST_F(TextChannelTest, AppendingOverwritesAMarkInTheLast128Bytes) {
 }
 
 TEST_F(TextChannelTest, AppendingNeverShortensAndLooksOnlyAtTheTail) {
-  const std::string tail = "ab\x1A" "cdefghij";
+  const std::string tail =
+      "ab\x1A"
+      "cdefghij";
   dir().Write("A.TXT", tail);
   channels_.OpenChannel("a.txt", 1, ChannelMode::kAppending);
   channels_.WriteLine(1, "X");

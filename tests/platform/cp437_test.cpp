@@ -13,13 +13,11 @@ TEST(Cp437, KnownGlyphs) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0x00, U' '},    {0x01, U'\u263A'}, {0x0D, U'\u266A'}, {0x1B, U'\u2190'},
-      {0x1F, U'\u25BC'}, {0x20, U' '},    {0x41, U'A'},      {0x7E, U'~'},
-      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0x82, U'\u00E9'}, {0x90, U'\u00C9'},
-      {0x9C, U'\u00A3'}, {0x9E, U'\u20A7'}, {0xA8, U'\u00BF'}, {0xB0, U'\u2591'},
-      {0xC5, U'\u253C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
-      {0xEE, U'\u03B5'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'},
-      {0xFF, U'\u00A0'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x0D, U'\u266A'}, {0x1B, U'\u2190'}, {0x1F, U'\u25BC'},
+      {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'},
+      {0x82, U'\u00E9'}, {0x90, U'\u00C9'}, {0x9C, U'\u00A3'}, {0x9E, U'\u20A7'}, {0xA8, U'\u00BF'},
+      {0xB0, U'\u2591'}, {0xC5, U'\u253C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xE6, U'\u00B5'},
+      {0xEE, U'\u03B5'}, {0xF9, U'\u2219'}, {0xFA, U'\u00B7'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << "byte " << int{c.byte};

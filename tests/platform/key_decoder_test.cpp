@@ -10,8 +10,7 @@ namespace purgolix::platform {
 
 // Internal linkage: other tests may print keys their own way.
 static void PrintTo(Key key, std::ostream* os) {
-  *os << "{kind " << static_cast<int>(key.kind) << ", value " << static_cast<int>(key.value)
-      << "}";
+  *os << "{kind " << static_cast<int>(key.kind) << ", value " << static_cast<int>(key.value) << "}";
 }
 
 namespace {
@@ -52,35 +51,79 @@ struct KeyCase {
 // What each terminal sends for the keys the answer editor tells apart.
 const KeyCase kTerminalKeys[] = {
     // Arrows, CSI and SS3 (application cursor mode).
-    {"\x1b[A", K(KeyKind::kUp)}, {"\x1b[B", K(KeyKind::kDown)},
-    {"\x1b[C", K(KeyKind::kRight)}, {"\x1b[D", K(KeyKind::kLeft)},
-    {"\x1bOA", K(KeyKind::kUp)}, {"\x1bOB", K(KeyKind::kDown)},
-    {"\x1bOC", K(KeyKind::kRight)}, {"\x1bOD", K(KeyKind::kLeft)},
+    {"\x1b[A", K(KeyKind::kUp)},
+    {"\x1b[B", K(KeyKind::kDown)},
+    {"\x1b[C", K(KeyKind::kRight)},
+    {"\x1b[D", K(KeyKind::kLeft)},
+    {"\x1bOA", K(KeyKind::kUp)},
+    {"\x1bOB", K(KeyKind::kDown)},
+    {"\x1bOC", K(KeyKind::kRight)},
+    {"\x1bOD", K(KeyKind::kLeft)},
     // Home and End in every form.
-    {"\x1b[H", K(KeyKind::kHome)}, {"\x1b[F", K(KeyKind::kEnd)},
-    {"\x1bOH", K(KeyKind::kHome)}, {"\x1bOF", K(KeyKind::kEnd)},
-    {"\x1b[1~", K(KeyKind::kHome)}, {"\x1b[4~", K(KeyKind::kEnd)},
-    {"\x1b[7~", K(KeyKind::kHome)}, {"\x1b[8~", K(KeyKind::kEnd)},
-    {"\x1b[2~", K(KeyKind::kInsert)}, {"\x1b[3~", K(KeyKind::kDelete)},
-    {"\x1b[5~", K(KeyKind::kPageUp)}, {"\x1b[6~", K(KeyKind::kPageDown)},
+    {"\x1b[H", K(KeyKind::kHome)},
+    {"\x1b[F", K(KeyKind::kEnd)},
+    {"\x1bOH", K(KeyKind::kHome)},
+    {"\x1bOF", K(KeyKind::kEnd)},
+    {"\x1b[1~", K(KeyKind::kHome)},
+    {"\x1b[4~", K(KeyKind::kEnd)},
+    {"\x1b[7~", K(KeyKind::kHome)},
+    {"\x1b[8~", K(KeyKind::kEnd)},
+    {"\x1b[2~", K(KeyKind::kInsert)},
+    {"\x1b[3~", K(KeyKind::kDelete)},
+    {"\x1b[5~", K(KeyKind::kPageUp)},
+    {"\x1b[6~", K(KeyKind::kPageDown)},
     // Function keys: SS3, the numbered forms with their gaps, the Linux console.
-    {"\x1bOP", F(1)}, {"\x1bOQ", F(2)}, {"\x1bOR", F(3)}, {"\x1bOS", F(4)},
-    {"\x1b[11~", F(1)}, {"\x1b[12~", F(2)}, {"\x1b[13~", F(3)}, {"\x1b[14~", F(4)},
-    {"\x1b[15~", F(5)}, {"\x1b[17~", F(6)}, {"\x1b[18~", F(7)}, {"\x1b[19~", F(8)},
-    {"\x1b[20~", F(9)}, {"\x1b[21~", F(10)}, {"\x1b[23~", F(11)}, {"\x1b[24~", F(12)},
-    {"\x1b[[A", F(1)}, {"\x1b[[B", F(2)}, {"\x1b[[C", F(3)}, {"\x1b[[D", F(4)},
+    {"\x1bOP", F(1)},
+    {"\x1bOQ", F(2)},
+    {"\x1bOR", F(3)},
+    {"\x1bOS", F(4)},
+    {"\x1b[11~", F(1)},
+    {"\x1b[12~", F(2)},
+    {"\x1b[13~", F(3)},
+    {"\x1b[14~", F(4)},
+    {"\x1b[15~", F(5)},
+    {"\x1b[17~", F(6)},
+    {"\x1b[18~", F(7)},
+    {"\x1b[19~", F(8)},
+    {"\x1b[20~", F(9)},
+    {"\x1b[21~", F(10)},
+    {"\x1b[23~", F(11)},
+    {"\x1b[24~", F(12)},
+    {"\x1b[[A", F(1)},
+    {"\x1b[[B", F(2)},
+    {"\x1b[[C", F(3)},
+    {"\x1b[[D", F(4)},
     {"\x1b[[E", F(5)},
     // Ctrl keys: xterm's modifier parameter and rxvt's own forms.
-    {"\x1b[1;5D", K(KeyKind::kCtrlLeft)}, {"\x1b[1;5C", K(KeyKind::kCtrlRight)},
-    {"\x1bOd", K(KeyKind::kCtrlLeft)}, {"\x1bOc", K(KeyKind::kCtrlRight)},
-    {"\x1b[1;5H", K(KeyKind::kCtrlHome)}, {"\x1b[1;5F", K(KeyKind::kCtrlEnd)},
-    {"\x1b[7^", K(KeyKind::kCtrlHome)}, {"\x1b[8^", K(KeyKind::kCtrlEnd)},
-    {"\x1b[5;5~", K(KeyKind::kCtrlPageUp)}, {"\x1b[6;5~", K(KeyKind::kCtrlPageDown)},
-    {"\x1b[5^", K(KeyKind::kCtrlPageUp)}, {"\x1b[6^", K(KeyKind::kCtrlPageDown)},
+    {"\x1b[1;5D", K(KeyKind::kCtrlLeft)},
+    {"\x1b[1;5C", K(KeyKind::kCtrlRight)},
+    {"\x1bOd", K(KeyKind::kCtrlLeft)},
+    {"\x1bOc", K(KeyKind::kCtrlRight)},
+    {"\x1b[1;5H", K(KeyKind::kCtrlHome)},
+    {"\x1b[1;5F", K(KeyKind::kCtrlEnd)},
+    {"\x1b[7^", K(KeyKind::kCtrlHome)},
+    {"\x1b[8^", K(KeyKind::kCtrlEnd)},
+    {"\x1b[5;5~", K(KeyKind::kCtrlPageUp)},
+    {"\x1b[6;5~", K(KeyKind::kCtrlPageDown)},
+    {"\x1b[5^", K(KeyKind::kCtrlPageUp)},
+    {"\x1b[6^", K(KeyKind::kCtrlPageDown)},
     {"\x1b[Z", K(KeyKind::kShiftTab)},
     // Alt with a letter or a digit.
-    {"\x1b" "a", Alt('A')}, {"\x1b" "z", Alt('Z')}, {"\x1b" "Q", Alt('Q')},
-    {"\x1b" "0", Alt('0')}, {"\x1b" "9", Alt('9')},
+    {"\x1b"
+     "a",
+     Alt('A')},
+    {"\x1b"
+     "z",
+     Alt('Z')},
+    {"\x1b"
+     "Q",
+     Alt('Q')},
+    {"\x1b"
+     "0",
+     Alt('0')},
+    {"\x1b"
+     "9",
+     Alt('9')},
 };
 
 TEST(KeyDecoder, DecodesEveryTerminalsSequences) {
@@ -119,10 +162,10 @@ TEST(KeyDecoder, SequencesBackToBackEachGiveTheirKey) {
 
 TEST(KeyDecoder, PlainBytes) {
   const KeyCase cases[] = {
-      {"a", B('a')},   {"Z", B('Z')},   {" ", B(' ')},   {"~", B('~')}, {"\r", B(13)},
-      {"\t", B(9)},    {"\x03", B(3)},  {"\x01", B(1)},  {"\x1d", B(0x1D)},
-      {"\x1c", B(0x1C)}, {"\n", B(10)}, {std::string(1, '\0'), B(0)},
-      {"\x7f", B(8)},  {"\x08", B(8)},  // Backspace either way
+      {"a", B('a')},     {"Z", B('Z')},     {" ", B(' ')},  {"~", B('~')},
+      {"\r", B(13)},     {"\t", B(9)},      {"\x03", B(3)}, {"\x01", B(1)},
+      {"\x1d", B(0x1D)}, {"\x1c", B(0x1C)}, {"\n", B(10)},  {std::string(1, '\0'), B(0)},
+      {"\x7f", B(8)},    {"\x08", B(8)},  // Backspace either way
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Decode(c.bytes), std::vector<Key>{c.key}) << testing::PrintToString(c.bytes);
@@ -146,7 +189,7 @@ TEST(KeyDecoder, ModifiersGiveTheCtrlKeysOrTheirOwnUnknownKey) {
       // Shift leaves an editing key as it is; Ctrl-Shift is Ctrl.
       {"\x1b[1;2D", {K(KeyKind::kLeft)}},
       {"\x1b[3;2~", {K(KeyKind::kDelete)}},
-      {"\x1b[d", {K(KeyKind::kLeft)}},  // rxvt Shift-Left
+      {"\x1b[d", {K(KeyKind::kLeft)}},     // rxvt Shift-Left
       {"\x1b[2$", {K(KeyKind::kInsert)}},  // rxvt Shift-Ins
       {"\x1b[1;6C", {K(KeyKind::kCtrlRight)}},
       {"\x1b[7@", {K(KeyKind::kCtrlHome)}},  // rxvt Ctrl-Shift-Home
@@ -184,8 +227,8 @@ TEST(KeyDecoder, SwallowsAnyOtherCsiSequenceWhole) {
       {"\x1b[>0;276;0cx", {kUnknown, B('x')}},
       {"\x1b[200~ab\x1b[201~", {kUnknown, B('a'), B('b'), kUnknown}},
       {"\x1b[1:5Dx", {kUnknown, B('x')}},
-      {"\x1b[2 q\x1b[D", {kUnknown, K(KeyKind::kLeft)}},  // an intermediate byte
-      {"\x1b[99$~x", {kUnknown, B('x')}},  // '$' after a number that is no key
+      {"\x1b[2 q\x1b[D", {kUnknown, K(KeyKind::kLeft)}},   // an intermediate byte
+      {"\x1b[99$~x", {kUnknown, B('x')}},                  // '$' after a number that is no key
       {"\x1b[1 2D\x1b[D", {kUnknown, K(KeyKind::kLeft)}},  // a parameter after an intermediate
       {"\x1b[Ix", {kUnknown, B('x')}},
       {"\x1b[[Zx", {kUnknown, B('x')}},
@@ -288,12 +331,16 @@ TEST(KeyDecoder, Utf8CharactersBecomeTheirCodePageByte) {
       // Ill-formed UTF-8: each byte that cannot belong is one unknown key.
       {"\xa9", {kUnknown}},
       {"\xc0\xa9", {kUnknown, kUnknown}},
-      {"\xe0\x80\x80", {kUnknown, kUnknown, kUnknown}},  // overlong
-      {"\xed\xa0\x80", {kUnknown, kUnknown, kUnknown}},  // a surrogate
+      {"\xe0\x80\x80", {kUnknown, kUnknown, kUnknown}},                // overlong
+      {"\xed\xa0\x80", {kUnknown, kUnknown, kUnknown}},                // a surrogate
       {"\xf4\x90\x80\x80", {kUnknown, kUnknown, kUnknown, kUnknown}},  // above U+10FFFF
       {"\xff", {kUnknown}},
-      {"\xc3" "a", {kUnknown, B('a')}},
-      {"\xe2\x96" "a", {kUnknown, B('a')}},
+      {"\xc3"
+       "a",
+       {kUnknown, B('a')}},
+      {"\xe2\x96"
+       "a",
+       {kUnknown, B('a')}},
       {"\xc3\x1b[A", {kUnknown, K(KeyKind::kUp)}},
   };
   ExpectAll(cases);

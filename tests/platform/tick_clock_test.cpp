@@ -10,9 +10,8 @@ TEST(PauseTicks, EighteenASecondAndOneForEveryFiveRoundedToTheNearest) {
     std::int32_t seconds;
     std::int64_t ticks;
   };
-  const Case cases[] = {{1, 18},   {2, 36},   {3, 55},   {4, 73},  {5, 91},
-                        {7, 127},  {8, 146},  {10, 182}, {60, 1092},
-                        {131071, 18LL * 131071 + 26214}};
+  const Case cases[] = {{1, 18},  {2, 36},  {3, 55},   {4, 73},    {5, 91},
+                        {7, 127}, {8, 146}, {10, 182}, {60, 1092}, {131071, 18LL * 131071 + 26214}};
   for (const Case& c : cases) EXPECT_EQ(PauseTicks(c.seconds), c.ticks) << c.seconds;
 }
 
@@ -35,8 +34,14 @@ TEST(TickTime, FollowsTheTimerChipExactly) {
 // between 17 and 18 tick periods, wherever it starts.
 TEST(TickDeadline, TheFirstTickComesWithinOnePeriodOfTheStart) {
   const std::int64_t period = TickTime(1);
-  const std::int64_t starts[] = {0, 1, period - 1, period, period + 1, TickTime(1000),
-                                 TickTime(1000) + period / 2, 3600LL * 1000000000LL * 24 * 200};
+  const std::int64_t starts[] = {0,
+                                 1,
+                                 period - 1,
+                                 period,
+                                 period + 1,
+                                 TickTime(1000),
+                                 TickTime(1000) + period / 2,
+                                 3600LL * 1000000000LL * 24 * 200};
   for (std::int64_t start : starts) {
     const std::int64_t deadline = TickDeadline(start, 18);
     EXPECT_GT(deadline - start, 17 * period - 3) << start;  // tick times are whole ns

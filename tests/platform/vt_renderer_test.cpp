@@ -45,10 +45,10 @@ TEST(VtRendererColours, PcColoursMapToSgr) {
     std::uint8_t attribute;
     std::string sgr;
   };
-  const Case cases[] = {{0x07, "\x1b[0;37;40m"}, {0x0C, "\x1b[0;91;40m"}, {0x14, "\x1b[0;31;44m"},
-                        {0x36, "\x1b[0;33;46m"}, {0x0B, "\x1b[0;96;40m"},
-                        {0x70, "\x1b[0;30;47m"}, {0x1F, "\x1b[0;97;44m"},
-                        {0x9E, "\x1b[0;93;44;5m"}, {0xF8, "\x1b[0;90;47;5m"}};
+  const Case cases[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x0C, "\x1b[0;91;40m"},   {0x14, "\x1b[0;31;44m"},
+      {0x36, "\x1b[0;33;46m"}, {0x0B, "\x1b[0;96;40m"},   {0x70, "\x1b[0;30;47m"},
+      {0x1F, "\x1b[0;97;44m"}, {0x9E, "\x1b[0;93;44;5m"}, {0xF8, "\x1b[0;90;47;5m"}};
   for (const Case& c : cases) {
     VtRenderer renderer{80, 25, true, 1, 1};
     const Cell cell{'x', c.attribute};
@@ -58,11 +58,16 @@ TEST(VtRendererColours, PcColoursMapToSgr) {
 }
 
 TEST(VtRendererGlyphs, Utf8OrRawBytesWithControlsNeverSentRaw) {
-  const auto cells = Cells(std::string("\x01\x1b\xFE\x7F" "A\xB3", 6) + '\0', 0x07);
+  const auto cells = Cells(std::string("\x01\x1b\xFE\x7F"
+                                       "A\xB3",
+                                       6) +
+                               '\0',
+                           0x07);
   VtRenderer utf8{80, 25, true, 1, 1};
   utf8.CellsWritten(1, 1, cells);
   EXPECT_EQ(utf8.TakeOutput(),
-            "\x1b[0;37;40m\xE2\x98\xBA\xE2\x86\x90\xE2\x96\xA0\xE2\x8C\x82" "A\xE2\x94\x82 "
+            "\x1b[0;37;40m\xE2\x98\xBA\xE2\x86\x90\xE2\x96\xA0\xE2\x8C\x82"
+            "A\xE2\x94\x82 "
             "\x1b[1;1H");
   VtRenderer raw{80, 25, false, 1, 1};
   raw.CellsWritten(1, 1, cells);
@@ -72,7 +77,9 @@ TEST(VtRendererGlyphs, Utf8OrRawBytesWithControlsNeverSentRaw) {
 TEST_F(VtRendererTest, ScrollingTheWindowIndexesAtItsLastRowAndBlanksIt) {
   renderer.WindowScrolled(0x1E);
   renderer.CursorMoved(24, 1);
-  EXPECT_EQ(renderer.TakeOutput(), "\x1b[0;93;44m\x1b[24;1H\x1b" "D\x1b[2K");
+  EXPECT_EQ(renderer.TakeOutput(),
+            "\x1b[0;93;44m\x1b[24;1H\x1b"
+            "D\x1b[2K");
 }
 
 TEST_F(VtRendererTest, BlankedRowsAreErasedInTheirColours) {
@@ -104,7 +111,10 @@ TEST_F(VtRendererTest, CursorShapesAndVisibility) {
 }
 
 TEST(VtRendererRestore, ResetsColoursRegionShapeAndVisibilityKeepingThePlace) {
-  EXPECT_EQ(VtRenderer::RestoreSequence(), "\x1b[0m\x1b" "7\x1b[r\x1b" "8\x1b[0 q\x1b[?25h");
+  EXPECT_EQ(VtRenderer::RestoreSequence(),
+            "\x1b[0m\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[0 q\x1b[?25h");
 }
 
 }  // namespace

@@ -151,8 +151,7 @@ std::unique_ptr<PtySession> PtySession::Start(const std::vector<std::string>& ar
 }
 
 std::unique_ptr<PtySession> PtySession::StartFunction(const std::function<int()>& body,
-                                                      const PtyOptions& options,
-                                                      std::string& why) {
+                                                      const PtyOptions& options, std::string& why) {
   auto session = Open(options, why);
   if (!session) return nullptr;
   session->Launch([&body] { _exit(body()); }, options);
@@ -193,8 +192,7 @@ bool PtySession::Pump(int timeout_ms) {
   return true;
 }
 
-bool PtySession::WaitUntil(const std::function<bool()>& done,
-                           std::chrono::milliseconds timeout) {
+bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -230,7 +228,7 @@ ScreenCell PtySession::Cell(int row, int column) const {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
     AppendUtf8(result.glyph, cell.chars[i]);
   }
-  if (result.glyph.empty()) result.glyph = " ";
+  if (result.glyph.empty()) result.glyph.push_back(' ');
   result.foreground = PaletteIndex(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   result.background = PaletteIndex(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
   result.blink = cell.attrs.blink != 0;

@@ -31,7 +31,7 @@ struct PtyOptions {
 };
 
 struct ScreenCell {
-  std::string glyph;  // UTF-8; " " for an empty cell
+  std::string glyph;    // UTF-8; " " for an empty cell
   int foreground = -1;  // palette index 0-15; -1 the terminal's default
   int background = -1;
   bool blink = false;
