@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need; checks the man page and the Debian package; runs the fuzz
 # targets briefly; builds the optimised and the sanitised builds and runs every test in
-# both; runs three whole runs under valgrind.
+# both; checks the formatting and clang-tidy's findings; runs three whole runs under
+# valgrind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -16,4 +17,5 @@ for preset in release asan; do
   echo "== $preset tests"
   ctest --preset "$preset" -j "$jobs"
 done
+echo "== style"; bash tools/style-check.sh
 echo "== valgrind"; bash tools/valgrind-check.sh
