@@ -10,44 +10,15 @@
 
 #include "io/text.hpp"
 #include "platform/file_system.hpp"
+#include "platform/host_errors.hpp"
 
 namespace purgolix::platform {
 namespace {
 
-HostError FromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return HostError::kFileMissing;
-    case ENOTDIR:
-      return HostError::kPathMissing;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-      return HostError::kAccessDenied;
-    case EROFS:
-      return HostError::kWriteProtected;
-    case EMFILE:
-    case ENFILE:
-      return HostError::kNoHandles;
-    case ENOSPC:
-    case EDQUOT:
-      return HostError::kDiskFull;
-    case EWOULDBLOCK:
-      return HostError::kLockViolation;
-    default:
-      return HostError::kIoError;
-  }
-}
-
-std::string Parent(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 // A missing name is the file's own absence only when its directory is there.
 HostError MissingClass(const std::string& path) {
   struct stat st {};
-  const std::string dir = Parent(path);
+  const std::string dir = ParentDirectory(path);
   return (stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? HostError::kFileMissing
                                                               : HostError::kPathMissing;
 }

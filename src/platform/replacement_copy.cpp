@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/exit_cleanup.hpp"
+#include "platform/host_errors.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -18,42 +19,19 @@ constexpr std::size_t kCopyBlock = 1 << 20;  // the buffer of the plain way
 // one is copied, so the wait for the disk at the end is short.
 constexpr std::size_t kCopyStep = 1 << 26;
 
-HostError Classify(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return HostError::kDiskFull;
-    case EROFS:
-      return HostError::kWriteProtected;
-    case EACCES:
-    case EPERM:
-      return HostError::kAccessDenied;
-    case EMFILE:
-    case ENFILE:
-      return HostError::kNoHandles;
-    default:
-      return HostError::kIoError;
-  }
-}
-
-std::string Directory(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 // The plain way, for files that copy_file_range cannot take.
 HostError CopyByBlocks(int from, int to, off_t offset) {
   std::vector<char> block(kCopyBlock);
   for (;;) {
     const ssize_t got = pread(from, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Classify(errno);
+    if (got < 0) return FromErrno(errno);
     if (got == 0) return HostError::kNone;
     for (ssize_t done = 0; done < got;) {
       const ssize_t n =
           pwrite(to, block.data() + done, static_cast<std::size_t>(got - done), offset + done);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return n == 0 ? HostError::kDiskFull : Classify(errno);
+      if (n <= 0) return n == 0 ? HostError::kDiskFull : FromErrno(errno);
       done += n;
     }
     offset += got;
@@ -93,7 +71,7 @@ class EndingSignalsHeld {
 
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
   const EndingSignalsHeld held;
-  const std::string dir = Directory(target_);
+  const std::string dir = ParentDirectory(target_);
   for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
     temporary_ = (dir == "/" ? "" : dir) + "/.PURGOLIX." + std::to_string(getpid()) + "." +
                  std::to_string(attempt);
@@ -101,7 +79,7 @@ ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    created_ = errno == ENOSPC ? HostError::kNoRoom : Classify(errno);
+    created_ = errno == ENOSPC ? HostError::kNoRoom : FromErrno(errno);
     return;
   }
   NoteTemporaryFile(temporary_);
@@ -131,18 +109,18 @@ HostError ReplacementCopy::CopyFrom(int source) {
         errno == EBADF) {
       return CopyByBlocks(source, fd_, in);
     }
-    return Classify(errno);
+    return FromErrno(errno);
   }
 }
 
 // The new file is on the disk before it takes the old one's name: a power cut soon after the
 // run then finds either the old file or the whole new one, never a name without content.
 HostError ReplacementCopy::PutInPlace() {
-  if (fsync(fd_) != 0) return Classify(errno);
+  if (fsync(fd_) != 0) return FromErrno(errno);
   const int closing = fd_;
   fd_ = -1;
-  if (close(closing) != 0) return Classify(errno);
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Classify(errno);
+  if (close(closing) != 0) return FromErrno(errno);
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return FromErrno(errno);
   in_place_ = true;
   return HostError::kNone;
 }

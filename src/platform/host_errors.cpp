@@ -1,0 +1,39 @@
+#include "platform/host_errors.hpp"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace purgolix::platform {
+namespace {
+
+constexpr std::array<std::pair<int, HostError>, 12> kClasses{{
+    {ENOENT, HostError::kFileMissing},
+    {ENOTDIR, HostError::kPathMissing},
+    {EACCES, HostError::kAccessDenied},
+    {EPERM, HostError::kAccessDenied},
+    {EISDIR, HostError::kAccessDenied},
+    {EROFS, HostError::kWriteProtected},
+    {EMFILE, HostError::kNoHandles},
+    {ENFILE, HostError::kNoHandles},
+    {ENOSPC, HostError::kDiskFull},
+    {EDQUOT, HostError::kDiskFull},
+    {EWOULDBLOCK, HostError::kLockViolation},
+    {EIO, HostError::kIoError},
+}};
+
+}  // namespace
+
+HostError FromErrno(int error) {
+  for (const auto& [number, host_class] : kClasses) {
+    if (number == error) return host_class;
+  }
+  return HostError::kIoError;
+}
+
+std::string ParentDirectory(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+}  // namespace purgolix::platform
