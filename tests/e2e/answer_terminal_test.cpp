@@ -108,13 +108,11 @@ TEST_F(AnswerTerminalTest, WithStandardOutputRedirectedTheEchoStaysOnTheScreen) 
   EXPECT_EQ(session_->RowText(1), "  Data.txt");
   EXPECT_EQ(session_->RowText(2), "x,y");
   EXPECT_EQ(session_->RowText(3), "\"x,y\"");
-  EXPECT_EQ(out.Read("stdout"),
-            "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
-            "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n"
-            "File To Process:   Data.txt\r\n"
-            "File To Replace With: x,y\r\n\r\nRedo from start\r\n"
-            "File To Replace With: \"x,y\"\r\n" +
-                kDone + "\r\n");
+  EXPECT_EQ(out.Read("stdout"), SetupBannerOutput() +
+                                    "File To Process:   Data.txt\r\n"
+                                    "File To Replace With: x,y\r\n\r\nRedo from start\r\n"
+                                    "File To Replace With: \"x,y\"\r\n" +
+                                    kDone + "\r\n");
   EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "Data.txt\r\nx,y\r\n");
 }
 

@@ -20,9 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBanner = RunBannerOutput();
-const std::string kSetupBanner =
-    "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
-    "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
+const std::string kSetupBanner = SetupBannerOutput();
 constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
 constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
 constexpr const char* kNotice = "This letter was withdrawn.\r\n";

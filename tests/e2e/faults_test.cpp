@@ -23,9 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBanner = RunBannerOutput();
-const std::string kSetupBanner =
-    "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
-    "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
+const std::string kSetupBanner = SetupBannerOutput();
 const std::string kReplacing = kBanner + "Replacing File, Please Wait...";
 constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
 constexpr const char* kWords = "darn\r\n";

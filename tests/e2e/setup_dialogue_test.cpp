@@ -14,9 +14,7 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kSetupBanner =
-    "\xFE Purgolix! Version 1.10 -=Internal Config=-\r\n"
-    "\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
+const std::string kSetupBanner = SetupBannerOutput();
 const std::string kAsk1 = "File To Process: ";
 const std::string kAsk2 = "File To Replace With: ";
 const std::string kRedo = "\r\n\r\nRedo from start\r\n";

@@ -60,8 +60,16 @@ RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
   return result;
 }
 
-std::string RunBannerOutput() {
-  return "\xFE Purgolix! Version 1.10\r\n\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
+namespace {
+
+std::string Banner(const std::string& title) {
+  return "\xFE " + title + "\r\n\xFE Copyright (C) 1996 Purgolix Software\r\n\r\n";
 }
+
+}  // namespace
+
+std::string RunBannerOutput() { return Banner("Purgolix! Version 1.10"); }
+
+std::string SetupBannerOutput() { return Banner("Purgolix! Version 1.10 -=Internal Config=-"); }
 
 }  // namespace purgolix::testing

@@ -33,7 +33,8 @@ struct RunResult {
 // No terminal is involved: both are redirected.
 RunResult RunPurgolix(const std::filesystem::path& dir, std::string_view input = {});
 
-// The bytes of the run banner on the standard-output route.
+// The bytes of the run banner, and of the setup dialogue's, on the standard-output route.
 std::string RunBannerOutput();
+std::string SetupBannerOutput();
 
 }  // namespace purgolix::testing
