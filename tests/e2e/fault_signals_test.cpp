@@ -44,21 +44,6 @@ void LayScreeningRun(const fs::path& dir) {
   Put(dir, "NOTICE.TXT", kNotice);
 }
 
-::testing::AssertionResult Unchanged(const DirSnapshot& before, const fs::path& dir) {
-  const DirSnapshot after(dir);
-  if (after == before) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "files changed; before:\n"
-                                       << before.Describe() << "after:\n"
-                                       << after.Describe();
-}
-
-#ifdef __SANITIZE_ADDRESS__
-#define SKIP_IF_SANITIZED() \
-  GTEST_SKIP() << "a sanitised build needs file handles of its own for its runtime"
-#else
-#define SKIP_IF_SANITIZED() static_cast<void>(0)
-#endif
-
 // ---- Signals ----
 
 // The file to process is missing: its message, then the pause of one second, which the
@@ -150,38 +135,25 @@ void ExpectRoadDone(const RoadCase& c, const ScratchDir& dir, const DirSnapshot&
   EXPECT_FALSE(HasTemporaryFile(dir.path()));
 }
 
-// Writes to a pipe whose reader has gone are lost; the run goes on to its end as usual.
-TEST(FaultStream, AClosedPipeOnStandardOutputLosesOnlyTheText) {
-  for (const RoadCase& c : kRoads) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    LayRoad(dir.path(), c);
-    const DirSnapshot before(dir.path());
-    FaultRun run;
-    run.input = "a.txt\r\nb.txt\r\n";
-    run.stdout_kind = StdoutKind::kBrokenPipe;
-    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
-    EXPECT_EQ(r.term_signal, 0);
-    EXPECT_EQ(r.exit_status, 0);
-    ExpectRoadDone(c, dir, before);
-  }
-}
-
-// Started without a standard output at all: the run's text must not go into a file that
-// the run opens and that takes the free descriptor 1.
-TEST(FaultStream, NoStandardOutputAtAllLosesOnlyTheText) {
-  for (const RoadCase& c : kRoads) {
-    SCOPED_TRACE(c.name);
-    ScratchDir dir;
-    LayRoad(dir.path(), c);
-    const DirSnapshot before(dir.path());
-    FaultRun run;
-    run.input = "a.txt\r\nb.txt\r\n";
-    run.stdout_kind = StdoutKind::kClosed;
-    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
-    EXPECT_EQ(r.term_signal, 0);
-    EXPECT_EQ(r.exit_status, 0);
-    ExpectRoadDone(c, dir, before);
+// Writes to a pipe whose reader has gone are lost, and so is everything when there is no
+// standard output at all (the run's text must then not go into a file that the run opens
+// and that takes the free descriptor 1): either way the run goes on to its end as usual.
+TEST(FaultStream, WithoutAReaderOrWithoutAStandardOutputOnlyTheTextIsLost) {
+  for (const StdoutKind kind : {StdoutKind::kBrokenPipe, StdoutKind::kClosed}) {
+    for (const RoadCase& c : kRoads) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (kind == StdoutKind::kClosed ? ", no output" : ", broken pipe"));
+      ScratchDir dir;
+      LayRoad(dir.path(), c);
+      const DirSnapshot before(dir.path());
+      FaultRun run;
+      run.input = "a.txt\r\nb.txt\r\n";
+      run.stdout_kind = kind;
+      const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+      EXPECT_EQ(r.term_signal, 0);
+      EXPECT_EQ(r.exit_status, 0);
+      ExpectRoadDone(c, dir, before);
+    }
   }
 }
 

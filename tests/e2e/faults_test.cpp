@@ -57,26 +57,8 @@ void LayScreeningRun(const fs::path& dir, std::string_view letter) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult Unchanged(const DirSnapshot& before, const fs::path& dir) {
-  const DirSnapshot after(dir);
-  if (after == before) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "files changed; before:\n"
-                                       << before.Describe() << "after:\n"
-                                       << after.Describe();
-}
-
 #define SKIP_UNLESS_MOUNTED(disk) \
   if (!(disk).refusal().empty()) GTEST_SKIP() << (disk).refusal()
-
-// The sanitizers' runtime opens pipes of its own (to test whether memory is readable, to
-// start the symbolizer), so with few file handles a sanitised build fails in it, not in the
-// program.
-#ifdef __SANITIZE_ADDRESS__
-#define SKIP_IF_SANITIZED() \
-  GTEST_SKIP() << "a sanitised build needs file handles of its own for its runtime"
-#else
-#define SKIP_IF_SANITIZED() static_cast<void>(0)
-#endif
 
 // ---- A full disk ----
 

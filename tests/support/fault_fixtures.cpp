@@ -176,4 +176,12 @@ LockHolder::~LockHolder() {
   }
 }
 
+::testing::AssertionResult Unchanged(const DirSnapshot& before, const fs::path& dir) {
+  const DirSnapshot after(dir);
+  if (after == before) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "files changed; before:\n"
+                                       << before.Describe() << "after:\n"
+                                       << after.Describe();
+}
+
 }  // namespace purgolix::testing

@@ -3,6 +3,7 @@
 // held on a file by another process.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -69,6 +70,19 @@ class DirSnapshot {
 
 // The names in `dir` that the file replacement uses for its new file.
 bool HasTemporaryFile(const std::filesystem::path& dir);
+
+// Success when `dir` holds exactly what `before` recorded; else both listings.
+::testing::AssertionResult Unchanged(const DirSnapshot& before, const std::filesystem::path& dir);
+
+// The sanitizers' runtime opens pipes of its own (to test whether memory is readable, to
+// start the symbolizer), so with few file handles a sanitised build fails in it, not in the
+// program.
+#ifdef __SANITIZE_ADDRESS__
+#define SKIP_IF_SANITIZED() \
+  GTEST_SKIP() << "a sanitised build needs file handles of its own for its runtime"
+#else
+#define SKIP_IF_SANITIZED() static_cast<void>(0)
+#endif
 
 enum class LockKind { kFlockExclusive, kFlockShared, kFcntlWrite, kFcntlRead };
 
