@@ -93,20 +93,18 @@ TEST_F(RoadsTest, EmptyConfigurationRunsTheSetupDialogue) {
   EXPECT_FALSE(dir_.Exists("BADWORDS.CTL"));
 }
 
-TEST_F(RoadsTest, EmptyFirstLineFailsAtTheProbe) {
-  Configure("", "notice.txt");
-  EXPECT_TRUE(EndsWithReport(Run().output, kBanner, "Bad file name or number"));
-}
-
-TEST_F(RoadsTest, MissingDirectoryFailsWithPathNotFound) {
-  Configure("nodir\\x.txt", "notice.txt");
-  EXPECT_TRUE(EndsWithReport(Run().output, kBanner, "Path not found"));
+TEST_F(RoadsTest, ABadNameOfTheFileToProcessFailsAtItsProbe) {
+  struct BadName {
+    std::string name;
+    std::string message;
+  };
+  for (const BadName& c :
+       {BadName{"", "Bad file name or number"}, BadName{"nodir\\x.txt", "Path not found"},
+        BadName{"longername.txt", "Bad file name"}}) {
+    Configure(c.name, "notice.txt");
+    EXPECT_TRUE(EndsWithReport(Run().output, kBanner, c.message)) << c.name;
+  }
   EXPECT_FALSE(dir_.Exists("nodir"));
-}
-
-TEST_F(RoadsTest, MalformedNameFailsWithBadFileName) {
-  Configure("longername.txt", "notice.txt");
-  EXPECT_TRUE(EndsWithReport(Run().output, kBanner, "Bad file name"));
 }
 
 TEST_F(RoadsTest, EmptyReplacementNameFailsAfterTheMessageAndKeepsTheFile) {
