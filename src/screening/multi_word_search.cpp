@@ -1,49 +1,104 @@
 #include "screening/multi_word_search.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 namespace purgolix::screening {
 namespace {
 
-constexpr std::uint32_t kRoot = 0;  // also "no node": the root is nobody's child
-// Beyond this many entries (4 MiB) the steps follow the failure links instead of a table.
-constexpr std::size_t kMostTableEntries = std::size_t{1} << 20;
+constexpr std::uint32_t kRoot = 0;
+constexpr std::uint32_t kNoWord = UINT32_MAX;
+constexpr std::uint32_t kNoRow = UINT32_MAX;
+constexpr std::size_t kMostNodes = std::size_t{1} << 24;  // a node and a byte in 32 bits
+constexpr std::size_t kFewestEdgeSlots = 16;
+// The rows' room: this many steps a node, or this many in all when that is more (256 KiB).
+constexpr std::size_t kRowStepsPerNode = 8;
+constexpr std::size_t kFewestRowSteps = std::size_t{1} << 16;
+
+std::uint32_t EdgeKey(std::uint32_t node, std::uint8_t byte) { return node << 8 | byte; }
+std::uint64_t ChildBit(std::uint8_t byte) { return std::uint64_t{1} << (byte % 64); }
+// Fibonacci hashing: the product's high bits, as many as the table's.
+std::size_t FirstSlot(std::uint32_t key, std::uint32_t shift) {
+  return (key * 0x9E3779B1u) >> shift;
+}
 
 }  // namespace
 
+// The system's zero-filled memory: a large block comes as fresh pages that need no clearing.
+MultiWordSearch::EdgeTable MultiWordSearch::ZeroedEdges(std::size_t slots) {
+  auto* const edges = static_cast<Edge*>(std::calloc(slots, sizeof(Edge)));
+  if (edges == nullptr) throw std::bad_alloc();
+  return EdgeTable(edges);
+}
+
 MultiWordSearch::MultiWordSearch(const ByteMap& byte_map, std::size_t expected_bytes)
     : map_(byte_map) {
-  nodes_.reserve(expected_bytes + 1);
-  nodes_.push_back({kRoot, kRoot, kRoot, 0, kNone});
+  const std::size_t nodes = std::min(expected_bytes, kMostNodes) + 1;
+  nodes_.reserve(nodes);
+  origins_.reserve(nodes);
+  nodes_.emplace_back();
+  origins_.push_back({kRoot, 0, 0});
+  edge_slots_ = std::bit_ceil(std::max(2 * nodes, kFewestEdgeSlots));
+  edges_ = ZeroedEdges(edge_slots_);
+  edge_shift_ = static_cast<std::uint32_t>(32 - std::countr_zero(edge_slots_));
 }
 
 MultiWordSearch::Node MultiWordSearch::Child(Node node, std::uint8_t byte) const {
   if (node == kRoot) return root_child_[byte];
-  for (Node child = nodes_[node].first_child; child != kRoot; child = nodes_[child].next_sibling) {
-    if (nodes_[child].byte == byte) return child;
+  if ((nodes_[node].child_bits & ChildBit(byte)) == 0) return kRoot;
+  const std::uint32_t key = EdgeKey(node, byte);
+  const std::size_t mask = edge_slots_ - 1;
+  for (std::size_t slot = FirstSlot(key, edge_shift_);; slot = (slot + 1) & mask) {
+    const Edge& edge = edges_[slot];
+    if (edge.key == key) return edge.child;
+    if (edge.key == 0) return kRoot;
   }
-  return kRoot;
+}
+
+void MultiWordSearch::PutEdge(std::uint32_t key, Node child) {
+  const std::size_t mask = edge_slots_ - 1;
+  std::size_t slot = FirstSlot(key, edge_shift_);
+  while (edges_[slot].key != 0) slot = (slot + 1) & mask;
+  edges_[slot] = Edge{key, child};
+}
+
+void MultiWordSearch::GrowEdges() {
+  const EdgeTable old = std::exchange(edges_, ZeroedEdges(2 * edge_slots_));
+  const std::span<const Edge> old_edges(old.get(), edge_slots_);
+  edge_slots_ *= 2;
+  --edge_shift_;
+  for (const Edge& edge : old_edges) {
+    if (edge.key != 0) PutEdge(edge.key, edge.child);
+  }
 }
 
 MultiWordSearch::Node MultiWordSearch::NewChild(Node node, std::uint8_t byte) {
+  if (nodes_.size() == kMostNodes) throw std::length_error("MultiWordSearch: too many nodes");
   const auto child = static_cast<Node>(nodes_.size());
-  nodes_.push_back({kRoot, nodes_[node].first_child, kRoot, byte, kNone});
-  nodes_[node].first_child = child;
-  if (node == kRoot) root_child_[byte] = child;
+  nodes_.emplace_back();
+  origins_.push_back({node, origins_[node].depth + 1, byte});
   if (mapped_class_[byte] == 0) NewClass(byte);
+  if (node == kRoot) {
+    root_child_[byte] = child;
+  } else {
+    if (2 * (edge_count_ + 1) > edge_slots_) GrowEdges();
+    PutEdge(EdgeKey(node, byte), child);
+    ++edge_count_;
+    nodes_[node].child_bits |= ChildBit(byte);
+  }
   return child;
 }
 
-// Every byte that maps to this one joins its class.
 void MultiWordSearch::NewClass(std::uint8_t mapped) {
-  const auto number = static_cast<std::uint16_t>(classes_++);
-  mapped_class_[mapped] = number;
-  for (std::size_t b = 0; b < map_.size(); ++b) {
-    if (map_[b] == mapped) class_of_[b] = number;
-  }
+  mapped_class_[mapped] = static_cast<std::uint16_t>(classes_++);
 }
 
 void MultiWordSearch::Add(std::string_view word) {
+  if (words_ == kNoWord) throw std::length_error("MultiWordSearch: too many words");
   Node node = kRoot;
   for (const char c : word) {
     const std::uint8_t byte = map_[static_cast<std::uint8_t>(c)];
@@ -53,79 +108,94 @@ void MultiWordSearch::Add(std::string_view word) {
   nodes_[node].earliest = std::min(nodes_[node].earliest, words_++);
 }
 
-MultiWordSearch::Node MultiWordSearch::Step(Node node, std::uint8_t byte) const {
-  for (; node != kRoot; node = nodes_[node].failure) {
+inline MultiWordSearch::Node MultiWordSearch::Step(Node node, std::uint8_t byte) const {
+  const std::uint32_t row = nodes_[node].row;
+  if (row != kNoRow) return table_[row * classes_ + mapped_class_[byte]];
+  return StepByLinks(node, byte);
+}
+
+// The root has a row, so every walk up the failure links ends at a row.
+MultiWordSearch::Node MultiWordSearch::StepByLinks(Node node, std::uint8_t byte) const {
+  for (;;) {
+    const NodeData& data = nodes_[node];
+    if (data.row != kNoRow) return table_[data.row * classes_ + mapped_class_[byte]];
     const Node child = Child(node, byte);
     if (child != kRoot) return child;
-  }
-  return root_child_[byte];
-}
-
-MultiWordSearch::Node MultiWordSearch::FailureOf(Node parent, std::uint8_t byte) const {
-  if (parent == kRoot) return kRoot;
-  const Node from = nodes_[parent].failure;
-  return table_ == nullptr ? Step(from, byte) : table_[from * classes_ + mapped_class_[byte]];
-}
-
-// A node's row of steps is its failure link's row with its own children put in.
-void MultiWordSearch::FillRow(Node node) {
-  Node* const row = &table_[node * classes_];
-  if (node == kRoot) {
-    std::fill(row, row + classes_, kRoot);
-  } else {
-    const Node* const from = &table_[nodes_[node].failure * classes_];
-    std::copy(from, from + classes_, row);
-  }
-  for (Node child = nodes_[node].first_child; child != kRoot; child = nodes_[child].next_sibling) {
-    row[mapped_class_[nodes_[child].byte]] = child;
+    node = data.failure;
   }
 }
 
-// Breadth first, so that a node's failure link, the earliest word there and its row are
-// final before its children need them.
+// Every node, shallowest first (a counting sort by depth); the root comes first.
+std::vector<MultiWordSearch::Node> MultiWordSearch::BreadthFirst() const {
+  std::vector<std::size_t> start;
+  for (const Origin& origin : origins_) {
+    if (origin.depth >= start.size()) start.resize(origin.depth + 1, 0);
+    ++start[origin.depth];
+  }
+  std::size_t before = 0;
+  for (std::size_t& count : start) before += std::exchange(count, before);
+  std::vector<Node> order(origins_.size());
+  for (std::size_t node = 0; node < origins_.size(); ++node) {
+    order[start[origins_[node].depth]++] = static_cast<Node>(node);
+  }
+  return order;
+}
+
+// Rows for the shallowest nodes, as many as their room holds. The root's row steps to the
+// root until its children are put in; every other row is copied whole from another's.
+void MultiWordSearch::GiveRows(const std::vector<Node>& order) {
+  const std::size_t room = std::max(kFewestRowSteps, kRowStepsPerNode * order.size());
+  const std::size_t rows = std::clamp<std::size_t>(room / classes_, 1, order.size());
+  table_ = std::make_unique_for_overwrite<Node[]>(rows * classes_);
+  std::fill_n(table_.get(), classes_, kRoot);
+  for (std::size_t row = 0; row < rows; ++row) {
+    nodes_[order[row]].row = static_cast<std::uint32_t>(row);
+  }
+}
+
+// The nodes of one depth: first they go into their parents' rows, then each takes its
+// failure link and earliest word from shallower nodes, whose rows are complete by then,
+// and then its row starts as a copy of its failure link's.
+void MultiWordSearch::LinkLevel(std::span<const Node> level) {
+  for (const Node node : level) {
+    const Origin& origin = origins_[node];
+    const std::uint32_t row = nodes_[origin.parent].row;
+    if (row != kNoRow) table_[row * classes_ + mapped_class_[origin.byte]] = node;
+  }
+  for (const Node node : level) {
+    const Origin& origin = origins_[node];
+    const Node parent = origin.parent;
+    NodeData& data = nodes_[node];
+    data.failure = parent == kRoot ? kRoot : Step(nodes_[parent].failure, origin.byte);
+    data.earliest = std::min(data.earliest, nodes_[data.failure].earliest);
+    if (data.row == kNoRow) continue;
+    const Node* const from = &table_[nodes_[data.failure].row * classes_];
+    std::copy(from, from + classes_, &table_[data.row * classes_]);
+  }
+}
+
 void MultiWordSearch::Prepare() {
-  if (nodes_.size() * classes_ <= kMostTableEntries) {
-    table_ = std::make_unique_for_overwrite<Node[]>(nodes_.size() * classes_);
-  }
-  std::vector<Node> order{kRoot};
-  order.reserve(nodes_.size());
-  for (std::size_t next = 0; next < order.size(); ++next) {
-    const Node node = order[next];
-    if (table_ != nullptr) FillRow(node);
-    for (Node child = nodes_[node].first_child; child != kRoot;
-         child = nodes_[child].next_sibling) {
-      NodeData& data = nodes_[child];
-      data.failure = FailureOf(node, data.byte);
-      data.earliest = std::min(data.earliest, nodes_[data.failure].earliest);
-      order.push_back(child);
-    }
+  const std::vector<Node> order = BreadthFirst();
+  GiveRows(order);
+  const std::span<const Node> all(order);
+  for (std::size_t first = 1; first < all.size();) {
+    const std::uint32_t depth = origins_[all[first]].depth;
+    std::size_t end = first;
+    while (end < all.size() && origins_[all[end]].depth == depth) ++end;
+    LinkLevel(all.subspan(first, end - first));
+    first = end;
   }
 }
 
-std::size_t MultiWordSearch::SearchByTable(std::string_view text) const {
-  std::size_t earliest = kNone;
-  Node node = kRoot;
-  for (const char c : text) {
-    node = table_[node * classes_ + class_of_[static_cast<std::uint8_t>(c)]];
-    earliest = std::min(earliest, nodes_[node].earliest);
-    if (earliest == 0) break;  // nothing comes earlier than the first word
-  }
-  return earliest;
-}
-
-std::size_t MultiWordSearch::SearchByLinks(std::string_view text) const {
-  std::size_t earliest = kNone;
+std::size_t MultiWordSearch::FirstOccurring(std::string_view text) const {
+  Word earliest = kNoWord;
   Node node = kRoot;
   for (const char c : text) {
     node = Step(node, map_[static_cast<std::uint8_t>(c)]);
     earliest = std::min(earliest, nodes_[node].earliest);
-    if (earliest == 0) break;
+    if (earliest == 0) break;  // nothing comes earlier than the first word
   }
-  return earliest;
-}
-
-std::size_t MultiWordSearch::FirstOccurring(std::string_view text) const {
-  return table_ == nullptr ? SearchByLinks(text) : SearchByTable(text);
+  return earliest == kNoWord ? kNone : earliest;
 }
 
 }  // namespace purgolix::screening
