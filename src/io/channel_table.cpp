@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <variant>
 
 #include "io/channel_failures.hpp"
@@ -29,11 +30,10 @@ bool IsWriting(ChannelMode mode) {
   return mode == ChannelMode::kWriting || mode == ChannelMode::kAppending;
 }
 
-// Gathers a line in pieces of 255 characters joined into one text, so that the pool says
-// no as soon as a long line no longer fits, long before the host builds it whole.
-class PieceGatherer final : public LineSink {
+// Takes a line in pieces of 255 characters, so that the pool says no as soon as a long line
+// no longer fits, long before the host builds it whole.
+class PieceSink : public LineSink {
  public:
-  PieceGatherer(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {}
   void Add(std::uint8_t byte) override {
     piece_.push_back(static_cast<char>(byte));
     if (piece_.size() == kPieceLength) Flush();
@@ -46,24 +46,64 @@ class PieceGatherer final : public LineSink {
       if (piece_.size() == kPieceLength) Flush();
     }
   }
+
+ protected:
+  void Flush() {
+    if (piece_.empty()) return;
+    TakePiece(piece_);
+    piece_.clear();
+  }
+
+ private:
+  virtual void TakePiece(std::string_view piece) = 0;
+  std::string piece_;
+};
+
+// The pieces joined into one text. The first piece is the line so far: joined to nothing
+// it would cost just its own room.
+class PieceGatherer final : public PieceSink {
+ public:
+  PieceGatherer(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {}
   Text Finish() {
     Flush();
     return std::move(line_);
   }
 
  private:
-  void Flush() {
-    if (piece_.empty()) return;
-    // The first piece is the line so far: joined to nothing it would cost just its own room.
-    line_ = line_.empty() ? Text(pool_, std::move(piece_), site_)
-                          : Join(pool_, line_.view(), piece_, site_);
-    piece_.clear();
+  void TakePiece(std::string_view piece) override {
+    line_ = line_.empty() ? Text(pool_, std::string(piece), site_)
+                          : Join(pool_, line_.view(), piece, site_);
   }
   MemoryPool& pool_;
   std::source_location site_;
-  std::string piece_;
   Text line_;
 };
+
+// The same joins' room taken and given back in the same order, with no text built: what
+// skipping a line costs the pool.
+class PieceMeter final : public PieceSink {
+ public:
+  PieceMeter(MemoryPool& pool, const std::source_location& site) : pool_(pool), site_(site) {}
+  void Finish() { Flush(); }
+
+ private:
+  void TakePiece(std::string_view piece) override {
+    const std::size_t length = length_ + piece.size();
+    charge_ = length_ == 0 ? pool_.ChargeText(length, site_) : ChargeJoin(pool_, length, site_);
+    length_ = length;
+  }
+  MemoryPool& pool_;
+  std::source_location site_;
+  std::size_t length_ = 0;
+  PoolCharge charge_;
+};
+
+// A line that one piece holds and the block holds whole, with its line end.
+std::optional<PlainLine> ShortLineAhead(const TextChannel& channel) {
+  const auto line = PlainLineAhead(channel.Ahead());
+  if (!line || line->length > kPieceLength) return std::nullopt;
+  return line;
+}
 
 }  // namespace
 
@@ -159,15 +199,40 @@ bool ChannelTable::AtEndOfText(int number, Site site) {
   return false;
 }
 
-Text ChannelTable::ReadLine(int number, Site site) {
+TextChannel& ChannelTable::RequireLines(int number, const Site& site) {
   TextChannel& channel = Require(number, site);
   if (IsWriting(channel.mode())) RaiseFailure(failure::kInputPastEndOfFile, site);
   if (channel.mode() == ChannelMode::kBinary) RaiseFailure(failure::kBadFileMode, site);
+  return channel;
+}
+
+Text ChannelTable::ReadLine(int number, Site site) {
+  TextChannel& channel = RequireLines(number, site);
+  if (const auto line = ShortLineAhead(channel)) {
+    const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
+    Text text(pool_, std::string(bytes, line->length), site);
+    channel.Skip(line->taken);
+    return text;
+  }
   const auto first = channel.TakeByte();
   if (!first) RaiseFailure(failure::kInputPastEndOfFile, site);
   PieceGatherer gatherer(pool_, site);
   ReadLineFrom(*first, channel, gatherer);
   return gatherer.Finish();
+}
+
+void ChannelTable::SkipLine(int number, Site site) {
+  TextChannel& channel = RequireLines(number, site);
+  if (const auto line = ShortLineAhead(channel)) {
+    pool_.ChargeText(line->length, site);
+    channel.Skip(line->taken);
+    return;
+  }
+  const auto first = channel.TakeByte();
+  if (!first) RaiseFailure(failure::kInputPastEndOfFile, site);
+  PieceMeter meter(pool_, site);
+  ReadLineFrom(*first, channel, meter);
+  meter.Finish();
 }
 
 void ChannelTable::WriteLine(int number, std::string_view text, Site site) {

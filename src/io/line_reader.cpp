@@ -38,6 +38,13 @@ void AddPlainRun(ByteSource& source, LineSink& sink) {
 
 }  // namespace
 
+std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead) {
+  std::size_t n = 0;
+  while (n < ahead.size() && !kEndsRun[ahead[n]]) ++n;
+  if (n + 1 >= ahead.size() || ahead[n] != kCr) return std::nullopt;
+  return PlainLine{n, n + (ahead[n + 1] == kLf ? 2 : 1)};
+}
+
 void ReadLineFrom(std::uint8_t first, ByteSource& source, LineSink& sink) {
   State state = State::kPlain;
   std::optional<std::uint8_t> byte = first;

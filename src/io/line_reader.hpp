@@ -39,4 +39,15 @@ inline constexpr std::uint8_t kEndOfTextMark = 0x1A;
 // Reads one line. The first byte must already have been taken and is passed in.
 void ReadLineFrom(std::uint8_t first, ByteSource& source, LineSink& sink);
 
+// A line that lies whole in bytes held ahead: `length` plain bytes, then a CR and the LF
+// after it if there is one, `taken` bytes in all.
+struct PlainLine {
+  std::size_t length;
+  std::size_t taken;
+};
+// The line at the start of `ahead`, when reading it byte by byte would meet only plain bytes
+// and then a CR with the byte after it also ahead; empty for any other line, which the
+// reader above must read.
+std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead);
+
 }  // namespace purgolix::io

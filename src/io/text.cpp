@@ -9,9 +9,13 @@ Text::Text(MemoryPool& pool, std::string bytes, std::source_location site)
   bytes_ = std::move(bytes);
 }
 
+PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length, std::source_location site) {
+  if (length > Text::kMaxLength) RaiseFailure(failure::kIllegalFunctionCall, site);
+  return pool.ChargeText(length, site);
+}
+
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b, std::source_location site) {
-  if (a.size() + b.size() > Text::kMaxLength) RaiseFailure(failure::kIllegalFunctionCall, site);
-  pool.ChargeText(a.size() + b.size(), site).Release();  // fail before building anything
+  ChargeJoin(pool, a.size() + b.size(), site).Release();  // fail before building anything
   std::string joined;
   joined.reserve(a.size() + b.size());
   joined.append(a).append(b);

@@ -37,6 +37,11 @@ class Text {
   PoolCharge charge_;
 };
 
+// The room of a text of `length` bytes made by a join: failure 5 "Illegal function call"
+// past 32,767 bytes, failure 14 when the pool has no room for it.
+PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length,
+                      std::source_location site = std::source_location::current());
+
 // A new text of a followed by b; failure 5 "Illegal function call" past 32,767 bytes,
 // failure 14 when the pool has no room for it. a and b stay held meanwhile.
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b,

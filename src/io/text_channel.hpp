@@ -104,6 +104,9 @@ class ChannelTable {
 
   bool AtEndOfText(int number, Site site = Site::current());
   Text ReadLine(int number, Site site = Site::current());
+  // Reads a line and drops it: the same failures as ReadLine, at the same point, without
+  // building the text.
+  void SkipLine(int number, Site site = Site::current());
   void WriteLine(int number, std::string_view text, Site site = Site::current());
 
   // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
@@ -124,6 +127,7 @@ class ChannelTable {
 
  private:
   TextChannel& Require(int number, const Site& site);
+  TextChannel& RequireLines(int number, const Site& site);
   FullName Normalise(std::string_view name, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,

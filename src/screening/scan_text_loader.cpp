@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "io/failure.hpp"
 
 namespace purgolix::screening {
 namespace {
@@ -16,19 +15,11 @@ struct GrowingText {
   io::PoolCharge charge;
 };
 
-// Room for a join of `length` bytes: past the longest text it is an illegal function call,
-// without room in the pool out of string space.
-io::PoolCharge ChargeJoin(io::MemoryPool& pool, std::size_t length,
-                          std::source_location site = std::source_location::current()) {
-  if (length > io::Text::kMaxLength) io::RaiseFailure(io::failure::kIllegalFunctionCall, site);
-  return pool.ChargeText(length, site);
-}
-
 // The old text, the line, the two joined and that with the space are all held at once;
 // then only the last stays.
 void AppendLine(io::MemoryPool& pool, GrowingText& text, std::string_view line) {
-  io::PoolCharge with_line = ChargeJoin(pool, text.bytes.size() + line.size());
-  io::PoolCharge with_space = ChargeJoin(pool, text.bytes.size() + line.size() + 1);
+  io::PoolCharge with_line = io::ChargeJoin(pool, text.bytes.size() + line.size());
+  io::PoolCharge with_space = io::ChargeJoin(pool, text.bytes.size() + line.size() + 1);
   with_line.Release();
   text.charge = std::move(with_space);
   text.bytes.append(line).push_back(' ');

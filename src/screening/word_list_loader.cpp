@@ -19,7 +19,7 @@ void SizeList(RunState& state, io::Runtime& runtime, std::size_t entries) {
 std::size_t CountLines(RunState& state, io::Runtime& runtime) {
   std::size_t count = 0;
   while (!runtime.channels.AtEndOfText(kChannel)) {
-    runtime.channels.ReadLine(kChannel);
+    runtime.channels.SkipLine(kChannel);
     ++count;
     SizeList(state, runtime, count);
   }
