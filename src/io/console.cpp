@@ -67,7 +67,9 @@ class TerminalConsole final : public Console {
   void Flush();
 
   platform::ConsoleDevices devices_;
-  bool utf8_ = platform::LocaleIsUtf8();
+  // Only a terminal shows glyphs or sends keys, so only then is the locale asked.
+  bool utf8_ = (devices_.screen_fd() >= 0 || devices_.keyboard_fd() >= 0) &&
+               platform::LocaleIsUtf8();
   std::optional<platform::Keyboard> keyboard_;
   std::optional<platform::TerminalKeyWatch> key_watch_;
   std::optional<platform::RedirectedInput> input_;
@@ -131,12 +133,9 @@ void TerminalConsole::SetColours(std::int64_t foreground, std::int64_t backgroun
 
 void TerminalConsole::PrintText(std::string_view text, bool line_end) {
   const int column = screen_route() ? model_->cursor_column() : route_.column();
-  if (StartsOnFreshRow(text.size(), column, model_->columns())) OutputLineEnd();
-  if (!screen_route()) {
-    for (char c : text) route_.Char(static_cast<std::uint8_t>(c));
-    if (line_end) route_.LineEnd();
-    return;
-  }
+  const bool fresh_row = StartsOnFreshRow(text.size(), column, model_->columns());
+  if (!screen_route()) return route_.Print(text, fresh_row, line_end);
+  if (fresh_row) model_->LineEnd();
   model_->Print(text);
   if (line_end) model_->LineEnd();
   Flush();

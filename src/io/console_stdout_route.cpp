@@ -1,20 +1,36 @@
 #include "io/console_stdout_route.hpp"
 
+#include <string>
+
 #include "platform/fd_io.hpp"
 
 namespace purgolix::io {
 
-void StdoutRoute::Char(std::uint8_t byte) {
-  if (byte == 13 || byte == 10) return LineEnd();
-  const char c = static_cast<char>(byte);
-  platform::WriteAll(fd_, std::string_view(&c, 1));
-  ++column_;
+void StdoutRoute::Print(std::string_view text, bool fresh_row, bool line_end) {
+  std::string out;
+  out.reserve(text.size() + 4);
+  const auto end_line = [&] {
+    out += "\r\n";
+    column_ = 1;
+  };
+  if (fresh_row) end_line();
+  for (const char c : text) {
+    if (c == '\r' || c == '\n') {
+      end_line();
+    } else {
+      out += c;
+      ++column_;
+    }
+  }
+  if (line_end) end_line();
+  platform::WriteAll(fd_, out);
 }
 
-void StdoutRoute::LineEnd() {
-  platform::WriteAll(fd_, "\r\n");
-  column_ = 1;
+void StdoutRoute::Char(std::uint8_t byte) {
+  Print(std::string_view(reinterpret_cast<const char*>(&byte), 1), false, false);
 }
+
+void StdoutRoute::LineEnd() { Print({}, false, true); }
 
 void StdoutRoute::Bytes(std::string_view bytes) const { platform::WriteAll(fd_, bytes); }
 

@@ -1,6 +1,7 @@
-// The standard-output route, in force while standard output is redirected: each byte goes
-// out at once, unchanged, except that a line end (13 or 10) becomes 13 10. The output
-// column it keeps stands in for the cursor's column in the fit rule.
+// The standard-output route, in force while standard output is redirected: the bytes go
+// out unchanged, except that a line end (13 or 10) becomes 13 10, each print in one write
+// and nothing held back after it. The output column it keeps stands in for the cursor's
+// column in the fit rule.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@ class StdoutRoute {
  public:
   explicit StdoutRoute(int fd) : fd_(fd) {}
 
+  // A line end first when `fresh_row`, the text, then a line end when `line_end`.
+  void Print(std::string_view text, bool fresh_row, bool line_end);
   void Char(std::uint8_t byte);
   void LineEnd();
   // Bytes exactly as given, outside the route's column count (the failure report, a beep).
