@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Times purgolix against what a user would run instead (grep to look for the words, cp to
-# put the replacement in place), side by side in one run, on workloads made afresh in a
-# scratch folder. Prints each median, the ratio and the target it is held to; exits with 1
-# when a target is missed.
+# put the replacement in place) on workloads made afresh in a scratch folder. Each pair of
+# commands runs in turn, run after run (bench/pair_timer.cpp), so that the ratio of every
+# pair is taken under the same load; the table shows the median ratio and the spread
+# (min/median/max) of the ratios, instruction counts from callgrind and peak resident
+# memory. Exits with 1 when a target is missed.
 #
 #   bash bench/run.sh            builds build/release first (the release preset)
 #   PURGOLIX_BIN=path bash bench/run.sh     times that binary instead, unbuilt
-#   BENCH_RUNS=n                 timed runs of each small workload (default 30)
+#   BENCH_RUNS=n                 timed pairs of each small workload (default 30)
 #
-# Needs hyperfine, valgrind and GNU time (tools/debian-packages.txt); takes a few minutes
-# and about 3 GiB in the scratch folder (TMPDIR) for the replacement workload.
+# purgolix runs in the caller's environment and locale. grep gets the same words with LF
+# line ends and LC_ALL=C: its byte-wise matching, the search that purgolix does (case-blind
+# for a to z only); in a UTF-8 locale grep -i does another, far costlier search.
+# Needs valgrind, g++ and, for the tmpfs workloads, root (tools/debian-packages.txt);
+# takes a few minutes and about 1 GiB in the scratch folder (TMPDIR).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 runs=${BENCH_RUNS:-30}
-export LC_ALL=C  # grep's byte-wise matching; purgolix reads no locale off a terminal
 
 # With its output redirected, purgolix draws on the controlling terminal if there is one:
 # the measured runs have none.
@@ -27,7 +31,7 @@ if [ -z "${PURGOLIX_BENCH_DETACHED:-}" ] && (: </dev/tty) 2>/dev/null; then
   exit $?
 fi
 
-for tool in hyperfine valgrind /usr/bin/time awk cmp; do
+for tool in valgrind g++ awk cmp; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 2; }
 done
 if [ -z "${PURGOLIX_BIN:-}" ]; then
@@ -41,24 +45,17 @@ trap 'rm -rf "$scratch"' EXIT
 generate() { awk -f "$here/generate.awk" "$@"; }
 crlf() { printf '%s\r\n' "$@"; }
 
+g++ -O2 -std=c++20 -o "$scratch/pair_timer" "$here/pair_timer.cpp"
+generate() { LC_ALL=C awk -f "$here/generate.awk" "$@"; }
+crlf() { printf '%s\r\n' "$@"; }
+
 # ---- Measures ----
 
-# The medians (seconds) of the commands, one a line, timed in turn in one hyperfine run.
-medians() {
-  local json=$scratch/hyperfine.json
-  hyperfine -N --style basic --ignore-failure "$@" --export-json "$json" >/dev/null \
-    2>"$scratch/hyperfine.err" || { cat "$scratch/hyperfine.err" >&2; return 1; }
-  grep -o '"median": *[0-9.e+-]*' "$json" | awk '{print $2}'
+# pair_timer's lines for purgolix (in this folder, this environment) against a command.
+paired() {  # runs, warmup, [--prepare-a CMD --prepare-b CMD], -- alternative...
+  "$scratch/pair_timer" "$@" >"$scratch/pair.out"
 }
-
-# Peak resident memory (KiB) of a command run in the current folder, the median of 5.
-peak_kib() {
-  local i
-  for i in 1 2 3 4 5; do
-    /usr/bin/time -f '%M' -o "$scratch/time.out" "$@" </dev/null >/dev/null 2>&1 || true
-    tail -n 1 "$scratch/time.out"
-  done | sort -n | sed -n 3p
-}
+field() { awk -v k="$1" -v i="$2" '$1 == k { print $(i + 1) }' "$scratch/pair.out"; }
 
 # Instructions executed by a command run in the current folder.
 instructions() {
@@ -69,19 +66,40 @@ instructions() {
 # ---- Report ----
 
 failures=0
-printf '%-34s %14s %14s %8s  %s\n' "measure" "purgolix" "alternative" "ratio" "target"
-row() {  # label, purgolix, alternative, unit, most ratio allowed (empty: none)
+printf '%-38s %14s %14s %8s %-19s %s\n' "measure" "purgolix" "alternative" "ratio" \
+  "min/med/max" "target"
+row() {  # label, purgolix, alternative, unit, most ratio allowed (empty: none), spread
   local ratio verdict=""
   ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')
   if [ -n "$5" ]; then
     if awk -v r="$ratio" -v t="$5" 'BEGIN { exit !(r <= t) }'; then verdict="<= $5 met"
     else verdict="<= $5 MISSED"; failures=$((failures + 1)); fi
   fi
-  awk -v l="$1" -v a="$2" -v b="$3" -v u="$4" -v r="$ratio" -v v="$verdict" 'BEGIN {
-    if (u == "ms") { a *= 1000; b *= 1000; f = "%-34s %11.3f ms %11.3f ms %8s  %s\n" }
-    else if (u == "KiB") f = "%-34s %10d KiB %10d KiB %8s  %s\n"
-    else f = "%-34s %14d %14d %8s  %s\n"
-    printf f, l, a, b, r, v }'
+  awk -v l="$1" -v a="$2" -v b="$3" -v u="$4" -v r="$ratio" -v v="$verdict" -v s="${6:-}" '
+    BEGIN {
+    if (u == "ms") { a *= 1000; b *= 1000; f = "%-38s %11.3f ms %11.3f ms %8s %-19s %s\n" }
+    else if (u == "KiB") f = "%-38s %10d KiB %10d KiB %8s %-19s %s\n"
+    else f = "%-38s %14d %14d %8s %-19s %s\n"
+    printf f, l, a, b, r, s, v }'
+}
+
+# The wall-time row of the last paired run: medians, the median of the pairs' ratios.
+wall_row() {  # label, target
+  local spread
+  spread="$(field ratio 1)/$(field ratio 2)/$(field ratio 3)"
+  row "$1" "$(field a 2)" "$(field b 2)" ms "" "$spread"
+  local median_ratio=$(field ratio 2)
+  if [ -n "$2" ]; then
+    if awk -v r="$median_ratio" -v t="$2" 'BEGIN { exit !(r <= t) }'; then
+      echo "    median ratio of the pairs $median_ratio <= $2 met"
+    else
+      echo "    median ratio of the pairs $median_ratio <= $2 MISSED"; failures=$((failures + 1))
+    fi
+  fi
+}
+
+rss_row() {  # label (peak memory of the last paired run, medians)
+  row "$1" "$(field rss_a 2)" "$(field rss_b 2)" KiB 1.0
 }
 
 # A run must end the way the workload means it to, or its figures mean nothing.
@@ -109,9 +127,36 @@ new_run() {  # folder, file to process's text; the replacement is REPL.BIN
   mkdir -p "$1"
   crlf IN.TXT REPL.BIN >"$1/PURGOLIX.CFG"
   printf '%s' "$2" >"$1/IN.TXT"
+  touch "$1/REPL.BIN"
 }
 
-grep_cmd=(grep -F -i -q -f BADWORDS.CTL IN.TXT)
+# The word list with LF line ends, for grep.
+lf_words() { tr -d '\r' <"$1/BADWORDS.CTL" >"$1/WORDS.LF"; }
+
+grep_cmd=(LC_ALL=C grep -F -i -q -f WORDS.LF IN.TXT)
+grep_alone=(grep -F -i -q -f WORDS.LF IN.TXT)
+grep_instructions() { LC_ALL=C instructions "${grep_alone[@]}"; }
+
+# Wall time, instructions and peak memory of a search workload, against grep.
+search_rows() {  # folder, label, wall target, instructions target
+  cd "$1"
+  lf_words "$1"
+  paired "$runs" 5 -- "$bin" -- "${grep_cmd[@]}"
+  wall_row "$2, wall" "$3"
+  row "$2, instructions" "$(instructions "$bin")" "$(grep_instructions)" count "$4"
+  rss_row "$2, peak memory"
+}
+
+# instructions(N) / instructions(N/2) for one list family.
+scaling_row() {  # folder with the whole list, label
+  local half=$1.half n
+  rm -rf "$half" && cp -r "$1" "$half"
+  n=$(wc -l <"$1/BADWORDS.CTL")
+  head -n $((n / 2)) "$1/BADWORDS.CTL" >"$half/BADWORDS.CTL"
+  expect_output "$half" "No Bad Words Found!"
+  row "$2, instructions N vs N/2" "$(cd "$1" && instructions "$bin")" \
+    "$(cd "$half" && instructions "$bin")" count 2.2
+}
 
 # ---- W1: every word searched in the largest scan text that still leaves room ----
 w1=$scratch/w1
@@ -120,32 +165,52 @@ generate -v what=words -v count=4000 -v len=4 -v seed=2 "$w1/IN.TXT" >"$scratch/
 w1_words=$(largest_admitted "$w1" "$scratch/w1.words")
 expect_output "$w1" "No Bad Words Found!"
 echo "W1: 19,000 bytes of scan text, $w1_words words of 4 letters, none occurring"
-cd "$w1"
-mapfile -t t < <(medians --warmup 5 --runs "$runs" "$bin" "${grep_cmd[*]}")
-row "W1 worst-case search, wall" "${t[0]}" "${t[1]}" ms 1.0
-row "W1 instructions" "$(instructions "$bin")" "$(instructions "${grep_cmd[@]}")" count 0.5
-row "W1 peak memory" "$(peak_kib "$bin")" "$(peak_kib "${grep_cmd[@]}")" KiB 1.0
+search_rows "$w1" "W1 worst-case search" 0.5 0.5
+scaling_row "$w1" "W1"
 
-# ---- W2: the longest list, at N and N/2 ----
-w2=$scratch/w2 w2h=$scratch/w2half
+# ---- W1b: 16 KB of text, the most words of 3 to 8 letters that fit, none occurring ----
+w1b=$scratch/w1b
+new_run "$w1b" "$(generate -v what=text -v bytes=16000 -v seed=3)"
+generate -v what=words -v count=4000 -v len=3 -v maxlen=8 -v seed=4 "$w1b/IN.TXT" \
+  >"$scratch/w1b.words"
+w1b_words=$(largest_admitted "$w1b" "$scratch/w1b.words")
+expect_output "$w1b" "No Bad Words Found!"
+echo "W1b: 16,000 bytes of scan text, $w1b_words words of 3 to 8 letters, none occurring"
+search_rows "$w1b" "W1b 3-8 letter words" 0.5 0.5
+scaling_row "$w1b" "W1b"
+
+# ---- Adversarial: words x..x and two bytes of ~190 classes, on a text of x ----
+adv=$scratch/adv
+new_run "$adv" "$(generate -v what=xtext -v bytes=4000)"
+generate -v what=xwords -v count=3950 >"$scratch/adv.words"
+head -n 3950 "$scratch/adv.words" >"$adv/BADWORDS.CTL"
+expect_output "$adv" "No Bad Words Found!"
+echo "Adversarial: 4,000 bytes of x, 3,950 words x..x and two of ~190 byte classes"
+search_rows "$adv" "Adversarial" 1.0 1.0
+scaling_row "$adv" "Adversarial"
+adv_small=$scratch/adv2950
+rm -rf "$adv_small" && cp -r "$adv" "$adv_small"
+head -n 2950 "$scratch/adv.words" >"$adv_small/BADWORDS.CTL"
+row "Adversarial, instructions 3,950 vs 2,950" "$(cd "$adv" && instructions "$bin")" \
+  "$(cd "$adv_small" && instructions "$bin")" count 1.5
+
+# ---- W2: the longest lists: one-byte words, and distinct two-byte words ----
+w2=$scratch/w2
 new_run "$w2" "$(crlf 'A short clean text.')"
 generate -v what=bytes -v count=20000 "$w2/IN.TXT" >"$scratch/w2.words"
 w2_words=$(largest_admitted "$w2" "$scratch/w2.words")
-new_run "$w2h" "$(crlf 'A short clean text.')"
-head -n $((w2_words / 2)) "$scratch/w2.words" >"$w2h/BADWORDS.CTL"
 expect_output "$w2" "No Bad Words Found!"
-expect_output "$w2h" "No Bad Words Found!"
 echo "W2: the longest list that leaves room, N = $w2_words one-byte words, none occurring"
-cd "$w2h"
-half=$(medians --warmup 5 --runs "$runs" "$bin")
-cd "$w2"
-mapfile -t t < <(medians --warmup 5 --runs "$runs" "$bin" "${grep_cmd[*]}")
-row "W2 wall, N vs grep" "${t[0]}" "${t[1]}" ms ""
-row "W2 wall, N vs N/2" "${t[0]}" "$half" ms ""
-w2_instr=$(instructions "$bin")
-row "W2 instructions, N vs grep" "$w2_instr" "$(instructions "${grep_cmd[@]}")" count ""
-row "W2 instructions, N vs N/2" "$w2_instr" "$(cd "$w2h" && instructions "$bin")" count 2.2
-row "W2 peak memory" "$(peak_kib "$bin")" "$(peak_kib "${grep_cmd[@]}")" KiB 1.0
+search_rows "$w2" "W2 one-byte words" "" ""
+scaling_row "$w2" "W2"
+w2p=$scratch/w2pairs
+new_run "$w2p" "$(crlf 'A short clean text.')"
+generate -v what=pairs -v count=20000 "$w2p/IN.TXT" >"$scratch/w2p.words"
+w2p_words=$(largest_admitted "$w2p" "$scratch/w2p.words")
+expect_output "$w2p" "No Bad Words Found!"
+echo "W2p: the longest list of distinct two-byte words, N = $w2p_words, none occurring"
+search_rows "$w2p" "W2p distinct two-byte words" "" ""
+scaling_row "$w2p" "W2p"
 
 # ---- W4: a clean run on tiny files: the cost of starting ----
 w4=$scratch/w4
@@ -154,40 +219,54 @@ crlf bad worse rude >"$w4/BADWORDS.CTL"
 expect_output "$w4" "No Bad Words Found!"
 echo "W4: a clean run on files of two lines and three words"
 cd "$w4"
-mapfile -t t < <(medians --warmup 10 --runs "$((runs * 3))" "$bin" "${grep_cmd[*]}")
-row "W4 start-up, wall" "${t[0]}" "${t[1]}" ms 1.0
-row "W4 instructions" "$(instructions "$bin")" "$(instructions "${grep_cmd[@]}")" count ""
-row "W4 peak memory" "$(peak_kib "$bin")" "$(peak_kib "${grep_cmd[@]}")" KiB 1.0
+lf_words "$w4"
+paired "$((runs * 3))" 10 -- "$bin" -- "${grep_cmd[@]}"
+wall_row "W4 start-up, wall" 0.5
+row "W4 instructions" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
+rss_row "W4 peak memory"
 
-# ---- W3: a hit, and a replacement file of 1 GiB put in place ----
-w3=$scratch/w3
-new_run "$w3" "$(crlf 'This text holds a bad word.')"
-crlf bad >"$w3/BADWORDS.CTL"
-cp "$w3/IN.TXT" "$w3/HIT.TXT"
-(set +o pipefail
-  yes 'The replacement text, line after line, for the benchmark of the copy.' |
-    head -c $((1 << 30)) >"$w3/REPL.BIN")
-expect_output "$w3" "Replacing File, Please Wait...Done!"
-cmp -s "$w3/IN.TXT" "$w3/REPL.BIN" || { echo "bench: W3 copy differs" >&2; exit 1; }
-echo "W3: a hit, a replacement file of 1 GiB; every run starts with the disk written out"
-cd "$w3"
+# ---- W3: a hit, and a replacement file of 256 MiB put in place ----
 # purgolix has its copy on the disk before it renames it over the file to process; cp leaves
-# it in the page cache. The like-for-like alternative is cp and then sync of the copy.
-mapfile -t t < <(medians --warmup 1 --runs 5 \
-  --prepare "sh -c 'cp HIT.TXT IN.TXT && sync'" "$bin" \
-  --prepare "sh -c 'rm -f COPY.BIN && sync'" "sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'" \
-  --prepare "sh -c 'rm -f COPY.BIN && sync'" "cp REPL.BIN COPY.BIN")
-row "W3 1 GiB replacement vs cp+sync" "${t[0]}" "${t[1]}" ms 1.0
-row "W3 1 GiB replacement vs cp alone" "${t[0]}" "${t[2]}" ms ""
-cp HIT.TXT IN.TXT && sync
-p3=$(/usr/bin/time -f '%M' "$bin" </dev/null 2>&1 >/dev/null | tail -n 1)
-rm -f COPY.BIN && sync
-c3=$(/usr/bin/time -f '%M' cp REPL.BIN COPY.BIN 2>&1 >/dev/null | tail -n 1)
-row "W3 peak memory" "$p3" "$c3" KiB 1.0
+# it in the page cache. On a disk the like-for-like alternative is cp and then sync of the
+# copy; purgolix also writes out the file system of the two files, so a second round leaves
+# 256 MiB of another program's unwritten data there first. On tmpfs there is no disk: the
+# alternative is cp alone, the kernel's own copy.
+w3_round() {  # folder, label, target, extra data (0 or 1), alternative...
+  local dir=$1 label=$2 target=$3 extra=$4
+  shift 4
+  new_run "$dir" "$(crlf 'This text holds a bad word.')"
+  crlf bad >"$dir/BADWORDS.CTL"
+  cp "$dir/IN.TXT" "$dir/HIT.TXT"
+  head -c $((256 << 20)) /dev/urandom >"$dir/REPL.BIN"
+  expect_output "$dir" "Replacing File, Please Wait...Done!"
+  cmp -s "$dir/IN.TXT" "$dir/REPL.BIN" || { echo "bench: W3 copy differs" >&2; exit 1; }
+  cd "$dir"
+  local other=""
+  [ "$extra" = 1 ] && other=" && head -c 268435456 /dev/zero >OTHER.DAT"
+  paired 5 1 --prepare-a "cp HIT.TXT IN.TXT && rm -f OTHER.DAT && sync$other" \
+    --prepare-b "rm -f COPY.BIN OTHER.DAT && sync$other" -- "$bin" -- "$@"
+  wall_row "$label" "$target"
+  rss_row "$label, peak memory"
+  rm -f OTHER.DAT COPY.BIN
+}
+echo "W3: a hit, a replacement file of 256 MiB"
+w3=$scratch/w3
+w3_round "$w3" "W3 disk vs cp+sync" 0.85 0 sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
+w3_round "$w3" "W3 disk, other data unwritten" "" 1 sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
+rm -rf "$w3"
+if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
+  mount -t tmpfs -o size=1200m purgolix-bench "$scratch/tmpfs" 2>/dev/null; then
+  trap 'umount "$scratch/tmpfs" 2>/dev/null; rm -rf "$scratch"' EXIT
+  w3_round "$scratch/tmpfs/w3" "W3 tmpfs vs cp" 1.05 0 cp REPL.BIN COPY.BIN
+  cd "$scratch" && umount "$scratch/tmpfs"
+else
+  echo "W3 tmpfs: skipped, mounting a tmpfs needs root"
+fi
 
 echo
 echo "purgolix: $bin"
 echo "alternatives: $(grep --version | head -n 1); $(cp --version | head -n 1)"
+echo "locale of purgolix: LANG=${LANG:-} LC_ALL=${LC_ALL:-} LC_CTYPE=${LC_CTYPE:-}"
 if [ "$failures" -gt 0 ]; then
   echo "$failures target(s) missed"
   exit 1

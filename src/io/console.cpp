@@ -68,8 +68,8 @@ class TerminalConsole final : public Console {
 
   platform::ConsoleDevices devices_;
   // Only a terminal shows glyphs or sends keys, so only then is the locale asked.
-  bool utf8_ = (devices_.screen_fd() >= 0 || devices_.keyboard_fd() >= 0) &&
-               platform::LocaleIsUtf8();
+  bool utf8_ =
+      (devices_.screen_fd() >= 0 || devices_.keyboard_fd() >= 0) && platform::LocaleIsUtf8();
   std::optional<platform::Keyboard> keyboard_;
   std::optional<platform::TerminalKeyWatch> key_watch_;
   std::optional<platform::RedirectedInput> input_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -195,7 +196,7 @@ TEST(WordSearchGenerated, ALargeScanTextRunsOutAtTheFirstWordThatLacksRoom) {
       << "every word up to x fits beside the copy";
 }
 
-// ---- The multi-word search on its own, on both of its ways of stepping ----
+// ---- The multi-word search on its own: rows of steps, and edges past the rows ----
 
 MultiWordSearch::ByteMap Identity() {
   MultiWordSearch::ByteMap map{};
@@ -237,7 +238,7 @@ std::vector<std::string> TextsFor(std::mt19937& rng, const Words& words, unsigne
   return texts;
 }
 
-TEST(MultiWordSearch, FewByteKindsSteppedByTable) {
+TEST(MultiWordSearch, FewByteKindsAllNodesWithRows) {
   std::mt19937 rng(7);
   for (int round = 0; round < 200; ++round) {
     Words words(1 + rng() % 30);
@@ -246,12 +247,35 @@ TEST(MultiWordSearch, FewByteKindsSteppedByTable) {
   }
 }
 
-TEST(MultiWordSearch, ManyByteKindsSteppedByFailureLinks) {
-  // Some 20,000 nodes times 257 byte classes: past the table's limit.
+TEST(MultiWordSearch, ManyByteKindsMostNodesWithoutRows) {
+  // Some 20,000 nodes and 257 byte classes: rows for the shallowest few thousand only.
   std::mt19937 rng(11);
   Words words(8000);
   for (std::string& word : words) word = AnyBytes(rng, 2 + rng() % 3, 256);
   ExpectSameFirstOccurring(words, TextsFor(rng, words, 256));
+}
+
+TEST(MultiWordSearch, DeepChainsWithAChildForEveryClass) {
+  // Words x..x and two bytes of ~190 classes, on texts of x: every step from the deepest x
+  // fails on nodes with a child for every class, below the nodes that have rows.
+  std::string classes;
+  for (int b = 0x21; b < 0x100; ++b) {
+    if (!std::isalpha(b)) classes += static_cast<char>(b);
+  }
+  Words words;
+  for (std::size_t i = 0; i < 4000; ++i) {
+    words.push_back(std::string(1 + i % 8, 'x') + classes[i / 8 % classes.size()] +
+                    classes[i / (8 * classes.size()) % classes.size()]);
+  }
+  std::vector<std::string> texts = {std::string(5000, 'x')};
+  std::mt19937 rng(13);
+  for (int i = 0; i < 30; ++i) {
+    std::string text(100 + rng() % 400, 'x');
+    const std::string& word = words[rng() % words.size()];
+    text.insert(rng() % text.size(), word.substr(rng() % 3, word.size() - rng() % 2));
+    texts.push_back(text);
+  }
+  ExpectSameFirstOccurring(words, texts);
 }
 
 TEST(MultiWordSearch, TheMapAppliesToWordsAndTextAlike) {
