@@ -10,8 +10,9 @@ Text::Text(MemoryPool& pool, std::string bytes, std::source_location site)
 }
 
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b, std::source_location site) {
-  if (a.size() + b.size() > Text::kMaxLength) RaiseFailure(failure::kIllegalFunctionCall, site);
+  // The room is sought first, so a pool too full for the join says so before the length.
   pool.ChargeText(a.size() + b.size(), site).Release();  // fail before building anything
+  if (a.size() + b.size() > Text::kMaxLength) RaiseFailure(failure::kIllegalFunctionCall, site);
   std::string joined;
   joined.reserve(a.size() + b.size());
   joined.append(a).append(b);

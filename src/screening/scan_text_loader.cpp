@@ -16,12 +16,13 @@ struct GrowingText {
   io::PoolCharge charge;
 };
 
-// Room for a join of `length` bytes: past the longest text it is an illegal function call,
-// without room in the pool out of string space.
+// Room for a join of `length` bytes: without room in the pool out of string space, and only
+// then, past the longest text, an illegal function call.
 io::PoolCharge ChargeJoin(io::MemoryPool& pool, std::size_t length,
                           std::source_location site = std::source_location::current()) {
+  io::PoolCharge room = pool.ChargeText(length, site);
   if (length > io::Text::kMaxLength) io::RaiseFailure(io::failure::kIllegalFunctionCall, site);
-  return pool.ChargeText(length, site);
+  return room;
 }
 
 // The old text, the line, the two joined and that with the space are all held at once;
