@@ -98,8 +98,7 @@ std::size_t CountedLength(const std::string& dos, const std::vector<NamePart>& p
   for (const auto& p : parts) {
     if (p.from_current_directory) current_directory += 1 + p.text.size();
   }
-  return dos.size() - current_directory +
-         std::min(current_directory, kMaxCurrentDirectoryLength);
+  return dos.size() - current_directory + std::min(current_directory, kMaxCurrentDirectoryLength);
 }
 
 std::variant<FullName, NameRefused> Refuse(int number) { return NameRefused{number}; }

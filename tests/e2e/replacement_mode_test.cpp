@@ -41,11 +41,11 @@ struct ModeCase {
 
 TEST(ReplacedFile, KeepsThePermissionBitsOwnerAndGroupOfTheFileItReplaces) {
   const bool root = geteuid() == 0;
-  for (const ModeCase& c : {ModeCase{0600, 0, 0}, ModeCase{0640, 1234, 5678},
-                            ModeCase{0604, 0, 5678}, ModeCase{0755, 4321, 0},
-                            ModeCase{0666, 0, 0}}) {
-    SCOPED_TRACE(::testing::Message() << std::oct << c.mode << std::dec << " " << c.owner << ":"
-                                      << c.group);
+  for (const ModeCase& c :
+       {ModeCase{0600, 0, 0}, ModeCase{0640, 1234, 5678}, ModeCase{0604, 0, 5678},
+        ModeCase{0755, 4321, 0}, ModeCase{0666, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::oct << c.mode << std::dec << " " << c.owner << ":" << c.group);
     ScratchDir dir;
     LayScreeningRun(dir);
     const fs::path letter = dir.path() / "LETTER.TXT";

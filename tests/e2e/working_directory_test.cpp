@@ -84,8 +84,7 @@ TEST(LostWorkingDirectory, IsDeviceUnavailableAndNothingIsWrittenAnywhere) {
 TEST(WorkingDirectoryName, IsTakenAsItStands) {
   for (const std::string name :
        {"back\\slash", "a:b", "star*and?mark", "semi;plus+eq=[br]|bar", "quote\"lt<gt>",
-        "high\x82\xff", " spaced out ", "many.dots.in.it", ".hidden", "...", "lower",
-        "\x01\x1f"}) {
+        "high\x82\xff", " spaced out ", "many.dots.in.it", ".hidden", "...", "lower", "\x01\x1f"}) {
     SCOPED_TRACE(::testing::PrintToString(name));
     ScratchDir scratch;
     const fs::path dir = scratch.path() / name;

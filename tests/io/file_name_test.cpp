@@ -117,14 +117,13 @@ TEST(FileName, WithoutACurrentDirectoryARelativeNameIsDeviceUnavailable) {
     std::string full;
     int refused;
   };
-  for (const Case& c : {Case{"a.txt", "", failure::kDeviceUnavailable},
-                        Case{"c:a.txt", "", failure::kDeviceUnavailable},
-                        Case{"..\\a.txt", "", failure::kDeviceUnavailable},
-                        Case{"sub\\a*.txt", "", failure::kDeviceUnavailable},
-                        Case{"", "", failure::kBadFileNameOrNumber},
-                        Case{"\\tmp\\a.txt", "C:\\TMP\\A.TXT", 0},
-                        Case{"C:/tmp/a.txt", "C:\\TMP\\A.TXT", 0},
-                        Case{"\\a*.txt", "", failure::kBadFileName}}) {
+  for (const Case& c :
+       {Case{"a.txt", "", failure::kDeviceUnavailable},
+        Case{"c:a.txt", "", failure::kDeviceUnavailable},
+        Case{"..\\a.txt", "", failure::kDeviceUnavailable},
+        Case{"sub\\a*.txt", "", failure::kDeviceUnavailable},
+        Case{"", "", failure::kBadFileNameOrNumber}, Case{"\\tmp\\a.txt", "C:\\TMP\\A.TXT", 0},
+        Case{"C:/tmp/a.txt", "C:\\TMP\\A.TXT", 0}, Case{"\\a*.txt", "", failure::kBadFileName}}) {
     const auto result = NormaliseFileName(c.given, std::nullopt);
     if (c.refused != 0) {
       ASSERT_TRUE(std::holds_alternative<NameRefused>(result)) << c.given;

@@ -39,13 +39,12 @@ struct ModeCase {
 };
 
 TEST(ReplacementMode, TheOldFilesBitsWithTheOwnersWriteBitOrElseTheDefault) {
-  for (const ModeCase& c :
-       {ModeCase{"no old file, umask 022", -1, 022, 0644},
-        ModeCase{"no old file, umask 0", -1, 0, 0666},
-        ModeCase{"no old file, umask 077", -1, 077, 0600},
-        ModeCase{"private letter, umask 0", 0600, 0, 0600},
-        ModeCase{"group-readable, umask 077", 0640, 077, 0640},
-        ModeCase{"read-only for all", 0444, 022, 0644}}) {
+  for (const ModeCase& c : {ModeCase{"no old file, umask 022", -1, 022, 0644},
+                            ModeCase{"no old file, umask 0", -1, 0, 0666},
+                            ModeCase{"no old file, umask 077", -1, 077, 0600},
+                            ModeCase{"private letter, umask 0", 0600, 0, 0600},
+                            ModeCase{"group-readable, umask 077", 0640, 077, 0640},
+                            ModeCase{"read-only for all", 0444, 022, 0644}}) {
     SCOPED_TRACE(c.name);
     const testing::ScratchDir dir;
     const std::string target = (dir.path() / "LETTER.TXT").string();

@@ -18,8 +18,8 @@ namespace {
 
 // The host's top-level folders that a dynamically linked binary may load from: a link is
 // copied into the jail, a real folder is bound there.
-constexpr std::array<std::string_view, 6> kSystemFolders{"usr", "bin", "sbin",
-                                                          "lib", "lib32", "lib64"};
+constexpr std::array<std::string_view, 6> kSystemFolders{"usr", "bin",   "sbin",
+                                                         "lib", "lib32", "lib64"};
 
 bool BindReadOnly(const fs::path& from, const fs::path& onto) {
   return mount(from.c_str(), onto.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 &&
