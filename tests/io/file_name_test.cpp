@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 #include "io/failure.hpp"
 
@@ -16,11 +19,9 @@ struct NameCase {
   int refused = 0;   // expected failure number
 };
 
-class FileNameTest : public ::testing::TestWithParam<NameCase> {};
-
-TEST_P(FileNameTest, NormalisesOrRefuses) {
-  const NameCase& c = GetParam();
-  const auto result = NormaliseFileName(c.given, "/home/Sam");
+// The case's name normalised against `current_directory` gives its full name or its refusal.
+void ExpectOutcome(const NameCase& c, std::optional<std::string_view> current_directory) {
+  const auto result = NormaliseFileName(c.given, current_directory);
   if (c.refused != 0) {
     ASSERT_TRUE(std::holds_alternative<NameRefused>(result)) << c.given;
     EXPECT_EQ(std::get<NameRefused>(result).failure_number, c.refused) << c.given;
@@ -29,6 +30,10 @@ TEST_P(FileNameTest, NormalisesOrRefuses) {
     EXPECT_EQ(std::get<FullName>(result).dos, c.full) << c.given;
   }
 }
+
+class FileNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(FileNameTest, NormalisesOrRefuses) { ExpectOutcome(GetParam(), "/home/Sam"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FileNameTest,
@@ -112,49 +117,45 @@ INSTANTIATE_TEST_SUITE_P(
 // A host that cannot name its current directory: a name that needs it is refused, whatever
 // else it is; names that do not need it are as ever.
 TEST(FileName, WithoutACurrentDirectoryARelativeNameIsDeviceUnavailable) {
-  struct Case {
-    std::string given;
-    std::string full;
-    int refused;
-  };
-  for (const Case& c :
-       {Case{"a.txt", "", failure::kDeviceUnavailable},
-        Case{"c:a.txt", "", failure::kDeviceUnavailable},
-        Case{"..\\a.txt", "", failure::kDeviceUnavailable},
-        Case{"sub\\a*.txt", "", failure::kDeviceUnavailable},
-        Case{"", "", failure::kBadFileNameOrNumber}, Case{"\\tmp\\a.txt", "C:\\TMP\\A.TXT", 0},
-        Case{"C:/tmp/a.txt", "C:\\TMP\\A.TXT", 0}, Case{"\\a*.txt", "", failure::kBadFileName}}) {
-    const auto result = NormaliseFileName(c.given, std::nullopt);
-    if (c.refused != 0) {
-      ASSERT_TRUE(std::holds_alternative<NameRefused>(result)) << c.given;
-      EXPECT_EQ(std::get<NameRefused>(result).failure_number, c.refused) << c.given;
-    } else {
-      ASSERT_TRUE(std::holds_alternative<FullName>(result)) << c.given;
-      EXPECT_EQ(std::get<FullName>(result).dos, c.full) << c.given;
-    }
+  for (const NameCase& c :
+       {NameCase{"a.txt", "", failure::kDeviceUnavailable},
+        NameCase{"c:a.txt", "", failure::kDeviceUnavailable},
+        NameCase{"..\\a.txt", "", failure::kDeviceUnavailable},
+        NameCase{"sub\\a*.txt", "", failure::kDeviceUnavailable},
+        NameCase{"", "", failure::kBadFileNameOrNumber}, NameCase{"\\tmp\\a.txt", "C:\\TMP\\A.TXT"},
+        NameCase{"C:/tmp/a.txt", "C:\\TMP\\A.TXT"},
+        NameCase{"\\a*.txt", "", failure::kBadFileName}}) {
+    ExpectOutcome(c, std::nullopt);
   }
 }
 
-// Its bytes are never split or held to the rules: a "\\" or a forbidden byte in it is a byte.
-TEST(FileName, TheCurrentDirectoryIsTakenAsItStands) {
-  const auto result = NormaliseFileName("..\\b\\x.txt", "/back\\slash/a:b*?/sub.dir.name");
-  ASSERT_TRUE(std::holds_alternative<FullName>(result));
-  const FullName& full = std::get<FullName>(result);
-  EXPECT_EQ(full.dos, "C:\\back\\slash\\a:b*?\\B\\X.TXT");
-  ASSERT_EQ(full.parts.size(), 4u);
-  EXPECT_EQ(full.parts[0].text, "back\\slash");
-  EXPECT_TRUE(full.parts[1].from_current_directory);
-  EXPECT_FALSE(full.parts[2].from_current_directory);
-}
-
+// The host's current directory is taken as it stands: its bytes are never split, folded or
+// held to the rules, a "\\" or a forbidden byte in it included.
 TEST(FileName, CurrentDirectoryPartsAreKeptAsTheyStand) {
-  const auto result = NormaliseFileName("x", "/Home Dir/long.directory.name");
-  ASSERT_TRUE(std::holds_alternative<FullName>(result));
-  const FullName& full = std::get<FullName>(result);
-  EXPECT_EQ(full.dos, "C:\\Home Dir\\long.directory.name\\X");
-  ASSERT_EQ(full.parts.size(), 3u);
-  EXPECT_TRUE(full.parts[0].from_current_directory);
-  EXPECT_FALSE(full.parts[2].from_current_directory);
+  struct KeptCase {
+    std::string given;
+    std::string current_directory;
+    std::string full;
+    std::vector<bool> from_current_directory;  // for each part of the full name
+  };
+  for (const KeptCase& c : {KeptCase{"x",
+                                     "/Home Dir/long.directory.name",
+                                     "C:\\Home Dir\\long.directory.name\\X",
+                                     {true, true, false}},
+                            KeptCase{"..\\b\\x.txt",
+                                     "/back\\slash/a:b*?/sub.dir.name",
+                                     "C:\\back\\slash\\a:b*?\\B\\X.TXT",
+                                     {true, true, false, false}}}) {
+    const auto result = NormaliseFileName(c.given, c.current_directory);
+    ASSERT_TRUE(std::holds_alternative<FullName>(result)) << c.current_directory;
+    const FullName& full = std::get<FullName>(result);
+    EXPECT_EQ(full.dos, c.full);
+    std::vector<bool> from_current_directory;
+    for (const NamePart& part : full.parts) {
+      from_current_directory.push_back(part.from_current_directory);
+    }
+    EXPECT_EQ(from_current_directory, c.from_current_directory) << c.current_directory;
+  }
 }
 
 }  // namespace
