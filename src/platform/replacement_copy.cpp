@@ -49,17 +49,20 @@ HostError ReserveRoom(int source, int to) {
   return errno == ENOSPC || errno == EDQUOT ? HostError::kDiskFull : HostError::kNone;
 }
 
+// Giving a file away is for the privileged; the group alone may still be allowed. When
+// neither is, the new file stays with the one who runs the tool.
+bool GiveOwnerAndGroup(int fd, const struct stat& old) {
+  return fchown(fd, old.st_uid, old.st_gid) == 0 ||
+         fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 // The new file takes the permission bits, owner and group of the file it replaces, as far as
-// the host lets it (giving a file away is for the privileged; the group alone may still be
-// allowed). The owner keeps write access: the replaced file is never read-only. Without a
-// file to replace, the new one keeps the default mode.
+// the host lets it. The owner keeps write access: the replaced file is never read-only.
+// Without a file to replace, the new one keeps the default mode.
 void TakeOverModeOf(const std::string& target, int fd) {
   struct stat old {};
   if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-  const bool owner_given = fchown(fd, old.st_uid, old.st_gid) == 0;
-  if (!owner_given && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // Neither could be given: the new file stays with the one who runs the tool.
-  }
+  GiveOwnerAndGroup(fd, old);
   fchmod(fd, (old.st_mode & 07777) | S_IWUSR);  // after the chown, which may clear set-id bits
 }
 
