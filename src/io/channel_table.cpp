@@ -113,7 +113,8 @@ ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
 ChannelTable::~ChannelTable() = default;
 
 FullName ChannelTable::Normalise(std::string_view name, const Site& site) {
-  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  const std::optional<std::string> current_directory = files_.CurrentDirectory();
+  auto result = NormaliseFileName(name, current_directory);
   if (auto* refused = std::get_if<NameRefused>(&result)) {
     RaiseFailure(refused->failure_number, site);
   }
@@ -165,8 +166,8 @@ void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mo
   const int fd = OpenHandle(host_path, mode, site, read_only_medium);
   PoolCharge block;
   try {
-    block = pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping + full.dos.size(),
-                              site);
+    block = pool_.ChargeBlock(
+        TextChannel::kBlockSize + TextChannel::kBookkeeping + full.counted_length, site);
   } catch (const Failure&) {
     files_.Close(fd);
     throw;

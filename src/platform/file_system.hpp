@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ enum class HostError {
   kNoHandles,       // out of file handles
   kDiskFull,        // the disk took fewer bytes than were written
   kIoError,         // a device error without a more precise class
+  kNotAFile,        // a device, FIFO, socket or other special file: neither file nor directory
+  kReadRefused,     // a read refused: the handle has no read access, or the host said no
 };
 
 enum class Access { kRead, kWrite, kReadWrite };
@@ -48,7 +51,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual std::string CurrentDirectory() = 0;
+  // The host's current directory as it stands; nothing when the host cannot name it
+  // (deleted, deeper than the host's path limit, any other refusal).
+  virtual std::optional<std::string> CurrentDirectory() = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
   // spelling for parts that do not exist.
   virtual std::string HostPath(const io::FullName& name) = 0;

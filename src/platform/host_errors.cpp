@@ -31,6 +31,11 @@ HostError FromErrno(int error) {
   return HostError::kIoError;
 }
 
+HostError ReadClass(int error) {
+  if (error == EBADF || error == EACCES || error == EPERM) return HostError::kReadRefused;
+  return FromErrno(error);
+}
+
 std::string ParentDirectory(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 #include "io/text.hpp"
@@ -68,6 +69,20 @@ int OpenFlags(Access access) {
   return O_RDONLY;
 }
 
+// A name that stands for neither a file nor a directory: a device, FIFO, socket or the like.
+// Such a name is refused before it is opened, since opening one may block or change it.
+bool IsSpecialFile(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
+
+bool NamesSpecialFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && IsSpecialFile(st);
+}
+
+bool IsSpecialFileOpen(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && IsSpecialFile(st);
+}
+
 // Write access to a regular file without its owner's write bit is refused, also for root.
 bool RefusedByMode(int fd, Access access) {
   struct stat st {};
@@ -78,9 +93,9 @@ bool RefusedByMode(int fd, Access access) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::string CurrentDirectory() override {
-    std::string buffer(4096, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  std::optional<std::string> CurrentDirectory() override {
+    std::string buffer(PATH_MAX, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
     buffer.resize(buffer.find('\0'));
     return buffer;
   }
@@ -109,11 +124,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {
-    const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
+    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile};
+    // Non-blocking, so a special file put in the name's place meanwhile cannot hold the open
+    // up; for a regular file the flag changes nothing.
+    const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const HostError error = FromErrno(errno);
       return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error};
     }
+    if (IsSpecialFileOpen(fd)) return CloseWith(fd, HostError::kNotAFile);
     if (RefusedByMode(fd, access)) return CloseWith(fd, HostError::kAccessDenied);
     if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
     return {fd, HostError::kNone};
@@ -134,7 +153,7 @@ class PosixFileSystem final : public FileSystem {
     for (;;) {
       const ssize_t n = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
       if (n >= 0) return {static_cast<std::size_t>(n), HostError::kNone};
-      if (errno != EINTR) return {0, ReadWriteClass(errno)};
+      if (errno != EINTR) return {0, ReadClass(errno)};
     }
   }
 

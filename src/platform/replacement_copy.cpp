@@ -25,7 +25,7 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
   for (;;) {
     const ssize_t got = pread(from, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
+    if (got < 0) return ReadClass(errno);
     if (got == 0) return HostError::kNone;
     for (ssize_t done = 0; done < got;) {
       const ssize_t n =
@@ -47,6 +47,23 @@ HostError ReserveRoom(int source, int to) {
   if (fstat(source, &facts) != 0 || facts.st_size == 0) return HostError::kNone;
   if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
   return errno == ENOSPC || errno == EDQUOT ? HostError::kDiskFull : HostError::kNone;
+}
+
+// Giving a file away is for the privileged; the group alone may still be allowed. When
+// neither is, the new file stays with the one who runs the tool.
+bool GiveOwnerAndGroup(int fd, const struct stat& old) {
+  return fchown(fd, old.st_uid, old.st_gid) == 0 ||
+         fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// The new file takes the permission bits, owner and group of the file it replaces, as far as
+// the host lets it. The owner keeps write access: the replaced file is never read-only.
+// Without a file to replace, the new one keeps the default mode.
+void TakeOverModeOf(const std::string& target, int fd) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  GiveOwnerAndGroup(fd, old);
+  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);  // after the chown, which may clear set-id bits
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
@@ -83,6 +100,7 @@ ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)
     return;
   }
   NoteTemporaryFile(temporary_);
+  TakeOverModeOf(target_, fd_);
 }
 
 ReplacementCopy::~ReplacementCopy() {
