@@ -230,7 +230,9 @@ TEST(FaultLockedFile, IsPermissionDenied) {
   const LockCase kinds[] = {{LockKind::kFlockExclusive, "flock exclusive"},
                             {LockKind::kFlockShared, "flock shared"},
                             {LockKind::kFcntlWrite, "fcntl write"},
-                            {LockKind::kFcntlRead, "fcntl read"}};
+                            {LockKind::kFcntlRead, "fcntl read"},
+                            {LockKind::kOfdWrite, "open file write"},
+                            {LockKind::kOfdRead, "open file read"}};
   for (const FileCase& c : kEachFile) {
     for (const LockCase& lock : kinds) {
       ScratchDir dir;
