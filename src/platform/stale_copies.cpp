@@ -38,7 +38,9 @@ constexpr std::array<unsigned long, 13> kSharedFileSystems{
 
 // A decimal number without a leading zero, the whole of `text`.
 std::optional<long> CanonicalNumber(std::string_view text) {
-  if (text.empty() || (text.size() > 1 && text[0] == '0')) return std::nullopt;
+  if (text.empty() || text[0] < '0' || text[0] > '9' || (text.size() > 1 && text[0] == '0')) {
+    return std::nullopt;  // from_chars would take a sign
+  }
   long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
