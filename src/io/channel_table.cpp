@@ -105,8 +105,7 @@ int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, con
   const Access access = AccessFor(mode);
   auto opened = files_.Open(host_path, access);
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
-    const HostError created =
-        create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
+    const HostError created = create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
     if (!create && created == HostError::kNone) return -1;
     if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
     opened = files_.Open(host_path, access);
@@ -137,8 +136,7 @@ void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mo
   Open(name, number, mode, site, true);
 }
 
-bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode mode,
-                                 Site site) {
+bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode mode, Site site) {
   return Open(name, number, mode, site, false);
 }
 

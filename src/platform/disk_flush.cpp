@@ -32,7 +32,8 @@ void FlushFileSystemsOf(std::span<const std::string> host_paths) {
     const int fd = HandleOnFileSystemOf(path);
     if (fd < 0) continue;
     struct stat st {};
-    if (fstat(fd, &st) == 0 && std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+    if (fstat(fd, &st) == 0 &&
+        std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
       syncfs(fd);
       flushed.push_back(st.st_dev);
     }

@@ -59,9 +59,7 @@ bool SharedByHosts(int dir_fd) {
 
 // No process of that id runs here. This process has made no copy yet, so one bearing its own
 // id is a leftover of an earlier process that had the same id.
-bool ProcessGone(pid_t pid) {
-  return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH);
-}
+bool ProcessGone(pid_t pid) { return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH); }
 
 // The entry `name` of `dir_fd` is a copy of this user's, left by a run that is gone.
 bool IsStale(int dir_fd, const char* name, pid_t maker) {

@@ -67,7 +67,8 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
 
   EXPECT_EQ(Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_sync; }), end)
       << "every file system of the host was flushed";
-  const std::size_t synced = Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_syncfs; });
+  const std::size_t synced =
+      Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_syncfs; });
   ASSERT_LT(synced, renamed) << "the file systems of the two files were not flushed first";
   for (const TracedCall& c : trace.calls) {
     if (c.number == SYS_syncfs) {

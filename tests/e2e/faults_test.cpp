@@ -227,12 +227,10 @@ struct LockCase {
 // A lock that another process holds, of any kind, is a sharing violation: "Permission
 // denied", also for the replacement file, which is only read.
 TEST(FaultLockedFile, IsPermissionDenied) {
-  const LockCase kinds[] = {{LockKind::kFlockExclusive, "flock exclusive"},
-                            {LockKind::kFlockShared, "flock shared"},
-                            {LockKind::kFcntlWrite, "fcntl write"},
-                            {LockKind::kFcntlRead, "fcntl read"},
-                            {LockKind::kOfdWrite, "open file write"},
-                            {LockKind::kOfdRead, "open file read"}};
+  const LockCase kinds[] = {
+      {LockKind::kFlockExclusive, "flock exclusive"}, {LockKind::kFlockShared, "flock shared"},
+      {LockKind::kFcntlWrite, "fcntl write"},         {LockKind::kFcntlRead, "fcntl read"},
+      {LockKind::kOfdWrite, "open file write"},       {LockKind::kOfdRead, "open file read"}};
   for (const FileCase& c : kEachFile) {
     for (const LockCase& lock : kinds) {
       ScratchDir dir;

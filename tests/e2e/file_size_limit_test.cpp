@@ -45,8 +45,7 @@ TEST(FaultFileSizeLimit, IsDiskFull) {
     std::string before_report;
   };
   const LimitCase cases[] = {
-      {"the replacement's copy", true, "",
-       RunBannerOutput() + "Replacing File, Please Wait..."},
+      {"the replacement's copy", true, "", RunBannerOutput() + "Replacing File, Please Wait..."},
       // The configuration "a", "b" takes 6 bytes; 5 are allowed.
       {"the configuration", false, "a\rb\r",
        SetupBannerOutput() + "File To Process: a\r\nFile To Replace With: b\r\n"},

@@ -77,8 +77,14 @@ TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   const std::vector<std::string> removed = {copy + "0", copy + "99"};
   for (const std::string& name : removed) dir.Write(name, kNotice);
   std::vector<std::string> kept = {
-      copy + "100",  copy + "00", ".PURGOLIX.0" + gone + ".0", ".PURGOLIX." + gone,
-      copy + "0.bak", ".purgolix." + gone + ".0", copy + "-1", ".PURGOLIX." + running + ".0",
+      copy + "100",
+      copy + "00",
+      ".PURGOLIX.0" + gone + ".0",
+      ".PURGOLIX." + gone,
+      copy + "0.bak",
+      ".purgolix." + gone + ".0",
+      copy + "-1",
+      ".PURGOLIX." + running + ".0",
   };
   for (const std::string& name : kept) dir.Write(name, kNotice);
   fs::create_directory(dir.path() / (copy + "1"));
@@ -87,7 +93,8 @@ TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   fs::create_symlink(dir.path() / "TARGET", dir.path() / (copy + "2"));
   kept.push_back(copy + "2");
   dir.Write(copy + "3", kNotice);
-  const bool chowned = chown((dir.path() / (copy + "3")).c_str(), geteuid() + 4242, static_cast<gid_t>(-1)) == 0;
+  const bool chowned =
+      chown((dir.path() / (copy + "3")).c_str(), geteuid() + 4242, static_cast<gid_t>(-1)) == 0;
   if (chowned) kept.push_back(copy + "3");
   // A run in another process namespace, where its id means nothing, holds its copy locked.
   dir.Write(copy + "4", kNotice);

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
 
 namespace purgolix::testing {
 namespace fs = std::filesystem;
@@ -25,6 +27,10 @@ namespace {
     _exit(126);
   }
   setsid();
+  // The leak check of a sanitised build refuses to run under a tracer and fails the run.
+  const char* options = getenv("ASAN_OPTIONS");
+  const std::string asan = std::string(options == nullptr ? "" : options) + ":detect_leaks=0";
+  setenv("ASAN_OPTIONS", asan.c_str(), 1);
   if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(124);
   execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
   _exit(127);

@@ -132,7 +132,8 @@ bool TakeLock(int fd, LockKind kind) {
     case LockKind::kOfdRead: {
       const bool ofd = kind == LockKind::kOfdWrite || kind == LockKind::kOfdRead;
       struct flock lock {};
-      lock.l_type = kind == LockKind::kFcntlWrite || kind == LockKind::kOfdWrite ? F_WRLCK : F_RDLCK;
+      lock.l_type =
+          kind == LockKind::kFcntlWrite || kind == LockKind::kOfdWrite ? F_WRLCK : F_RDLCK;
       lock.l_whence = SEEK_SET;
       return fcntl(fd, ofd ? F_OFD_SETLK : F_SETLK, &lock) == 0;
     }
