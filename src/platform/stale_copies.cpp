@@ -88,7 +88,7 @@ std::optional<pid_t> CopyMaker(std::string_view name) {
   if (dot == std::string_view::npos) return std::nullopt;
   const auto pid = CanonicalNumber(name.substr(0, dot));
   const auto attempt = CanonicalNumber(name.substr(dot + 1));
-  if (!pid || !attempt || *pid <= 0 || *pid > INT_MAX || *attempt >= kCopyAttempts) {
+  if (!pid || !attempt || *pid <= 0 || *pid > INT_MAX || *attempt > INT_MAX) {
     return std::nullopt;
   }
   return static_cast<pid_t>(*pid);

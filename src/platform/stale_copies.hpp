@@ -16,8 +16,8 @@ inline constexpr int kCopyAttempts = 100;
 
 std::string CopyName(pid_t pid, int attempt);
 
-// The process id in `name` when it has exactly the copy's form (decimal numbers without
-// leading zeros, n below kCopyAttempts); nothing otherwise.
+// The process id in `name` when it has exactly the copy's form (two decimal numbers without
+// sign or leading zeros); nothing otherwise.
 std::optional<pid_t> CopyMaker(std::string_view name);
 
 // Removes from `dir` every copy whose run no longer exists: a regular file of the copy's name

@@ -74,11 +74,11 @@ TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   const std::string gone = std::to_string(GonePid());
   const std::string running = std::to_string(getpid());
   const std::string copy = ".PURGOLIX." + gone + ".";
-  const std::vector<std::string> removed = {copy + "0", copy + "99"};
+  const std::vector<std::string> removed = {copy + "0", copy + "99", copy + "100"};
   for (const std::string& name : removed) dir.Write(name, kNotice);
   std::vector<std::string> kept = {
-      copy + "100",
       copy + "00",
+      copy + "+1",
       ".PURGOLIX.0" + gone + ".0",
       ".PURGOLIX." + gone,
       copy + "0.bak",
