@@ -61,6 +61,8 @@ class FileSystem {
   virtual OpenedFile Open(const std::string& host_path, Access access) = 0;
   // Creates a missing file, empty, as an ordinary file.
   virtual HostError Create(const std::string& host_path) = 0;
+  // What Create would meet for a missing file, without creating it.
+  virtual HostError CreateRefusal(const std::string& host_path) = 0;
   virtual IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) = 0;
   virtual IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   virtual HostError Truncate(int fd, std::uint64_t length) = 0;
@@ -68,8 +70,8 @@ class FileSystem {
   virtual FileIdentity IdentityOf(int fd) = 0;
   virtual HostError Close(int fd) = 0;
   virtual HostError Remove(const std::string& host_path) = 0;
-  // Has the host write everything it holds for the disks out to them.
-  virtual void FlushAll() = 0;
+  // Has the host write out what it holds for the file systems of these files.
+  virtual void FlushFileSystemsOf(std::span<const std::string> host_paths) = 0;
 };
 
 // The POSIX file services of this process.

@@ -1,7 +1,6 @@
 // The file services on POSIX: names found case-blind, refusals sorted into DOS's classes.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,10 @@
 #include <optional>
 
 #include "io/text.hpp"
+#include "platform/create_refusal.hpp"
+#include "platform/disk_flush.hpp"
 #include "platform/file_system.hpp"
+#include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
 
 namespace purgolix::platform {
@@ -44,17 +46,6 @@ std::optional<std::string> FindCaseBlind(const std::string& dir, const std::stri
   }
   closedir(d);
   return best;
-}
-
-// A lock that another process holds on the file, by fcntl or by flock.
-bool LockedByAnother(int fd) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-  flock(fd, LOCK_UN);
-  return false;
 }
 
 int OpenFlags(Access access) {
@@ -141,12 +132,13 @@ class PosixFileSystem final : public FileSystem {
   HostError Create(const std::string& host_path) override {
     const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) return HostError::kNone;
-      const HostError error = FromErrno(errno);
-      if (error == HostError::kFileMissing) return HostError::kPathMissing;
-      return error == HostError::kDiskFull ? HostError::kNoRoom : error;
+      return errno == EEXIST ? HostError::kNone : CreateClass(errno);
     }
     return close(fd) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+
+  HostError CreateRefusal(const std::string& host_path) override {
+    return platform::CreateRefusal(host_path);
   }
 
   IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override {
@@ -190,7 +182,9 @@ class PosixFileSystem final : public FileSystem {
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
 
-  void FlushAll() override { sync(); }
+  void FlushFileSystemsOf(std::span<const std::string> host_paths) override {
+    platform::FlushFileSystemsOf(host_paths);
+  }
 
   HostError Close(int fd) override {
     return close(fd) == 0 || errno == EINTR ? HostError::kNone : ReadWriteClass(errno);

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/stale_copies.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -46,7 +48,8 @@ HostError ReserveRoom(int source, int to) {
   struct stat facts {};
   if (fstat(source, &facts) != 0 || facts.st_size == 0) return HostError::kNone;
   if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
-  return errno == ENOSPC || errno == EDQUOT ? HostError::kDiskFull : HostError::kNone;
+  return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? HostError::kDiskFull
+                                                              : HostError::kNone;
 }
 
 // Giving a file away is for the privileged; the group alone may still be allowed. When
@@ -87,11 +90,11 @@ class EndingSignalsHeld {
 }  // namespace
 
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
-  const EndingSignalsHeld held;
   const std::string dir = ParentDirectory(target_);
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = (dir == "/" ? "" : dir) + "/.PURGOLIX." + std::to_string(getpid()) + "." +
-                 std::to_string(attempt);
+  RemoveStaleCopies(dir);
+  const EndingSignalsHeld held;
+  for (int attempt = 0; attempt < kCopyAttempts && fd_ < 0; ++attempt) {
+    temporary_ = (dir == "/" ? "" : dir) + "/" + CopyName(getpid(), attempt);
     fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
@@ -101,6 +104,7 @@ ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)
   }
   NoteTemporaryFile(temporary_);
   TakeOverModeOf(target_, fd_);
+  MarkCopyInUse(fd_);
 }
 
 ReplacementCopy::~ReplacementCopy() {
@@ -140,7 +144,9 @@ HostError ReplacementCopy::PutInPlace() {
   if (close(closing) != 0) return FromErrno(errno);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) return FromErrno(errno);
   in_place_ = true;
-  return HostError::kNone;
+  // Only the directory on the disk makes the new name last: until then a power cut may bring
+  // the old file back after "Done!".
+  return FlushDirectory(ParentDirectory(target_));
 }
 
 }  // namespace purgolix::platform
