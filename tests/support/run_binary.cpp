@@ -37,6 +37,14 @@ std::string ScratchDir::Read(const std::string& name) const {
 bool ScratchDir::Exists(const std::string& name) const { return fs::exists(path_ / name); }
 
 RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
+  return RunPurgolixWith(dir, {}, input);
+}
+
+RunResult RunPurgolixWith(const fs::path& dir, const std::vector<std::string>& args,
+                          std::string_view input) {
+  std::vector<char*> argv{const_cast<char*>("purgolix")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   ScratchDir io;
   io.Write("stdin", input);
   const fs::path in_path = io.path() / "stdin";
@@ -49,7 +57,7 @@ RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     setsid();  // no controlling terminal: the run sees no screen at all
-    execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+    execv(PURGOLIX_BINARY, argv.data());
     _exit(127);
   }
   int status = 0;

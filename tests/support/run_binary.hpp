@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace purgolix::testing {
 
@@ -32,6 +33,9 @@ struct RunResult {
 // Runs the binary with `input` as its standard input (a file) and standard output to a file.
 // No terminal is involved: both are redirected.
 RunResult RunPurgolix(const std::filesystem::path& dir, std::string_view input = {});
+// The same with these arguments after the program's name.
+RunResult RunPurgolixWith(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                          std::string_view input = {});
 
 // The bytes of the run banner, and of the setup dialogue's, on the standard-output route.
 std::string RunBannerOutput();
