@@ -37,12 +37,20 @@ std::string ScratchDir::Read(const std::string& name) const {
 bool ScratchDir::Exists(const std::string& name) const { return fs::exists(path_ / name); }
 
 RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
-  return RunPurgolixEntered([&dir] { return chdir(dir.c_str()) == 0; }, input);
+  return RunPurgolixWith(dir, {}, input);
+}
+
+RunResult RunPurgolixWith(const fs::path& dir, const std::vector<std::string>& args,
+                          std::string_view input) {
+  return RunPurgolixEntered([&dir] { return chdir(dir.c_str()) == 0; }, input, {}, args);
 }
 
 RunResult RunPurgolixEntered(const std::function<bool()>& enter, std::string_view input,
-                             const std::string& binary) {
+                             const std::string& binary, const std::vector<std::string>& args) {
   const std::string program = binary.empty() ? PURGOLIX_BINARY : binary;
+  std::vector<char*> argv{const_cast<char*>("purgolix")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   ScratchDir io;
   io.Write("stdin", input);
   const fs::path in_path = io.path() / "stdin";
@@ -56,7 +64,7 @@ RunResult RunPurgolixEntered(const std::function<bool()>& enter, std::string_vie
     dup2(out, STDOUT_FILENO);
     setsid();  // no controlling terminal: the run sees no screen at all
     if (!enter()) _exit(126);
-    execl(program.c_str(), "purgolix", static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
