@@ -14,6 +14,7 @@
 #include "platform/key_watch.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/redirected_input.hpp"
+#include "platform/signal_handlers.hpp"
 #include "platform/terminal_facts.hpp"
 #include "platform/terminal_restore.hpp"
 #include "platform/tick_clock.hpp"
@@ -117,7 +118,9 @@ void TerminalConsole::StartScreen(platform::ScreenSize size) {
 void TerminalConsole::Flush() {
   if (!renderer_) return;
   const std::string output = renderer_->TakeOutput();
-  if (!output.empty()) platform::WriteAll(devices_.screen_fd(), output);
+  if (output.empty()) return;
+  platform::WriteAll(devices_.screen_fd(), output);
+  platform::NoteResumeBytes(renderer_->ResumeSequence());
 }
 
 void TerminalConsole::ClearScreen() {

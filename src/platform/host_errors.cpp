@@ -7,7 +7,7 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::array<std::pair<int, HostError>, 12> kClasses{{
+constexpr std::array<std::pair<int, HostError>, 13> kClasses{{
     {ENOENT, HostError::kFileMissing},
     {ENOTDIR, HostError::kPathMissing},
     {EACCES, HostError::kAccessDenied},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<int, HostError>, 12> kClasses{{
     {ENFILE, HostError::kNoHandles},
     {ENOSPC, HostError::kDiskFull},
     {EDQUOT, HostError::kDiskFull},
+    {EFBIG, HostError::kDiskFull},  // past the file-size limit
     {EWOULDBLOCK, HostError::kLockViolation},
     {EIO, HostError::kIoError},
 }};

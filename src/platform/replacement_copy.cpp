@@ -10,6 +10,7 @@
 
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/signal_handlers.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -56,7 +57,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, signal);
+    AddEndingSignals(ending);
     sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
   ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
