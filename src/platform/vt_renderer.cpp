@@ -23,6 +23,7 @@ constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";
+constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
@@ -70,6 +71,23 @@ void VtRenderer::WindowScrolled(std::uint8_t attribute) {
   MoveCursor(rows_ - 1, 1);
   out_ += kIndex;
   EraseRow(rows_ - 1);
+}
+
+// Outside the text window's scroll region: the region is widened to the whole screen for the
+// one index at the bottom row, then confined to the window again.
+void VtRenderer::ScreenScrolled(std::uint8_t attribute) {
+  SetAttribute(attribute);
+  if (rows_ > 2) {
+    out_ += kResetRegion;
+    terminal_row_ = 0;
+  }
+  MoveCursor(rows_, 1);
+  out_ += kIndex;
+  EraseRow(rows_);
+  if (rows_ > 2) {
+    AppendRegion(out_, rows_);
+    terminal_row_ = 0;
+  }
 }
 
 void VtRenderer::RowsBlanked(int first, int last, std::uint8_t attribute) {

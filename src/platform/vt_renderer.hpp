@@ -22,6 +22,7 @@ class VtRenderer final : public ScreenSink {
 
   void CellsWritten(int row, int column, std::span<const Cell> cells) override;
   void WindowScrolled(std::uint8_t attribute) override;
+  void ScreenScrolled(std::uint8_t attribute) override;
   void RowsBlanked(int first, int last, std::uint8_t attribute) override;
   void CursorMoved(int row, int column) override;
 
