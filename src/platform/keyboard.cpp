@@ -119,10 +119,16 @@ void Keyboard::Feed(std::uint8_t byte) {
 }
 
 // Into the terminal's input again (TIOCSTI), where the system allows it: then whatever reads
-// the keyboard next, this run or the shell after it, gets them in the order typed.
+// the keyboard next, this run or the shell after it, gets them in the order typed. They go
+// back as the shell's settings would have taken them, an Enter as a line feed where those
+// turn it into one, and are read by the run as keys typed before it.
 void Keyboard::PutBack(const std::string& bytes) {
   std::size_t put = 0;
-  while (put < bytes.size() && ioctl(fd_, TIOCSTI, &bytes[put]) == 0) ++put;
+  for (; put < bytes.size(); ++put) {
+    const char shell_form = bytes[put] == '\r' && line_feed_is_enter_ ? '\n' : bytes[put];
+    if (ioctl(fd_, TIOCSTI, &shell_form) != 0) break;
+  }
+  typed_before_run_ += put;
   held_.insert(held_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(put), bytes.end());
 }
 

@@ -66,6 +66,7 @@ TEST_F(AnswerTerminalTest, CtrlCShowsBreakAfterTheTypedTextAndWritesNothing) {
   EXPECT_EQ(session_->RowText(5), "Hit any key to return to system");
   // Keys typed before the wait has settled are thrown away.
   EXPECT_EQ(session_->WaitForExit(std::chrono::milliseconds(300)), std::nullopt);
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
   session_->Send("k");
   ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
   EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));

@@ -100,6 +100,7 @@ TEST_F(TerminalTest, AFailureShowsTheReportAndWaitsForAKey) {
   EXPECT_EQ(session_->RowText(6), "");
   EXPECT_EQ(session_->RowText(7), "Hit any key to return to system");
   EXPECT_EQ(session_->WaitForExit(milliseconds(300)), std::nullopt) << "did not wait";
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());  // keys typed before are thrown away
   session_->Send("k");
   EXPECT_EQ(session_->WaitForExit(), 0);
   EXPECT_EQ(session_->cursor_row(), 8);
@@ -116,15 +117,14 @@ TEST_F(TerminalTest, SigtermPutsTheTerminalBackBeforeTheProcessEnds) {
   ExpectTerminalPutBack();
 }
 
+// The key is typed once the pause has begun. That a fresh key ends a pause early is held
+// in the console's own test, where a pause outlasts the test's patience.
 TEST_F(TerminalTest, APauseEndsAtAKeyThatTheShellThenReads) {
   Configure("absent.txt");
   START_OR_SKIP({}, "\"$0\"; printf 'shell got: '; dd bs=1 count=1 2>/dev/null; echo");
   ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
-  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
   session_->Send("q");
-  ASSERT_TRUE(session_->WaitForText("shell got: ")) << session_->ScreenText();
-  // Without the key the pause would have lasted more than 900 ms from the message.
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, milliseconds(700));
   EXPECT_TRUE(session_->WaitForText("shell got: q")) << session_->ScreenText();
   EXPECT_EQ(session_->WaitForExit(), 0);
 }
