@@ -96,8 +96,7 @@ TerminalConsole::TerminalConsole() {
 // The terminal's cursor as it stands; when it cannot be asked, the bottom row, where a
 // shell's next line would go. Keys typed ahead are never read to find the report among
 // them: they stay for the dialogue or the shell, and the cursor is taken as unknown.
-platform::ScreenPosition TerminalConsole::StartCursor(platform::ScreenSize size,
-                                                      bool typed_ahead) {
+platform::ScreenPosition TerminalConsole::StartCursor(platform::ScreenSize size, bool typed_ahead) {
   platform::ScreenPosition unknown{size.rows, 1};
   if (devices_.screen_fd() < 0 || !keyboard_ || typed_ahead) return unknown;
   platform::WriteAll(devices_.screen_fd(), platform::VtRenderer::CursorQuery());

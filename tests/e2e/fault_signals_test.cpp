@@ -26,7 +26,6 @@ constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
 constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
 constexpr const char* kNotice = "This letter was withdrawn.\r\n";
 
-
 void Put(const fs::path& dir, const std::string& name, std::string_view bytes) {
   std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

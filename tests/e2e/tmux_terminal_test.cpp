@@ -26,11 +26,13 @@ class Tmux {
 
   static bool Installed() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
   std::string Run(const std::string& arguments) const {
-    const std::string command = "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
+    const std::string command =
+        "tmux -L " + socket_ + " -f /dev/null " + arguments + " 2>/dev/null";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
-      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
       pclose(pipe);
     }
     return out;

@@ -16,11 +16,11 @@ struct NamedSignal {
 
 // Those a sanitiser leaves alone (it handles the fault signals itself), one real-time one.
 inline std::vector<NamedSignal> EndingSignals() {
-  return {{SIGTERM, "SIGTERM"},     {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
-          {SIGINT, "SIGINT"},       {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
-          {SIGALRM, "SIGALRM"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
-          {SIGXCPU, "SIGXCPU"},     {SIGIO, "SIGIO"},     {SIGPWR, "SIGPWR"},
-          {SIGABRT, "SIGABRT"},     {SIGSYS, "SIGSYS"},   {SIGRTMIN + 2, "SIGRTMIN+2"}};
+  return {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},       {SIGQUIT, "SIGQUIT"},
+          {SIGINT, "SIGINT"},   {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
+          {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"},
+          {SIGXCPU, "SIGXCPU"}, {SIGIO, "SIGIO"},         {SIGPWR, "SIGPWR"},
+          {SIGABRT, "SIGABRT"}, {SIGSYS, "SIGSYS"},       {SIGRTMIN + 2, "SIGRTMIN+2"}};
 }
 
 }  // namespace purgolix::testing

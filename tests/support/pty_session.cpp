@@ -5,11 +5,10 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
-
-#include <sys/syscall.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -273,7 +272,8 @@ std::optional<pid_t> PtySession::ProcessRunning(const std::string& executable) c
   std::error_code ignored;
   const auto wanted = std::filesystem::canonical(executable, ignored);
   for (pid_t pid : SessionMembers(child_)) {
-    const auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored);
+    const auto exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored);
     if (!ignored && exe == wanted) return pid;
   }
   return std::nullopt;
