@@ -8,25 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
 
 const std::string kDone = "Purgolix! Has been configured. Thankyou For Trying Purgolix!";
 
-class AnswerTerminalTest : public ::testing::Test {
+class AnswerTerminalTest : public PtyTest {
  protected:
-  bool Start(PtyOptions options = {}, const std::string& shell = {}) {
-    options.directory = dir_.path();
-    std::vector<std::string> argv{PURGOLIX_BINARY};
-    if (!shell.empty()) argv = {"/bin/sh", "-c", shell, PURGOLIX_BINARY};
-    std::string why;
-    session_ = PtySession::Start(argv, options, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
-  }
   // Refused answers (each takes three rows) until the first prompt stands on row 24, the
   // text window's last row.
   void RefuseUntilThePromptIsOnTheWindowsLastRow() {
@@ -40,14 +30,7 @@ class AnswerTerminalTest : public ::testing::Test {
     return session_->cursor_visible() && session_->cursor_row() == row &&
            session_->cursor_column() == column && session_->cursor_shape() == shape;
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
   START_OR_SKIP();

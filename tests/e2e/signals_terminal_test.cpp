@@ -4,42 +4,23 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "support/ending_signals.hpp"
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
 
 // Under a shell with job control, as a user runs it: the shell says how the program's job
 // ended or stopped, and after a line of input continues a stopped one in the foreground.
 constexpr const char* kJobShell =
     "set -m; \"$0\"; echo \"job status $?\"; read line; fg >/dev/null; echo \"job status $?\"";
 
-class SignalsTerminalTest : public ::testing::Test {
+class SignalsTerminalTest : public PtyTest {
  protected:
-  bool Start(const std::string& shell = {}, PtyOptions options = {}) {
-    options.directory = dir_.path();
-    std::vector<std::string> argv{PURGOLIX_BINARY};
-    if (!shell.empty()) argv = {"/bin/sh", "-c", shell, PURGOLIX_BINARY};
-    std::string why;
-    session_ = PtySession::Start(argv, options, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
-  }
   bool RunMode() const { return (session_->Settings().c_lflag & ICANON) == 0; }
-  bool ShellMode() const {
-    return SameSettings(session_->Settings(), session_->initial_settings());
-  }
   // Stops the program as `kill -TSTP` does, while it waits for a key.
   void StopTheProgram() {
     ASSERT_TRUE(session_->WaitUntilWaitingForInput());
@@ -48,14 +29,7 @@ class SignalsTerminalTest : public ::testing::Test {
     kill(*pid, SIGTSTP);
     ASSERT_TRUE(session_->WaitUntilStopped(*pid));
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(SignalsTerminalTest, AnEndingSignalAtThePromptPutsTheTerminalBackAndWritesNothing) {
   for (const NamedSignal& s : EndingSignals()) {
@@ -66,7 +40,7 @@ TEST_F(SignalsTerminalTest, AnEndingSignalAtThePromptPutsTheTerminalBackAndWrite
     ASSERT_TRUE(session_->WaitForText("File To Process: abc"));
     session_->Signal(s.number);
     EXPECT_EQ(session_->WaitForExit(), 128 + s.number);
-    EXPECT_TRUE(ShellMode()) << "terminal settings changed";
+    EXPECT_TRUE(ShellSettings()) << "terminal settings changed";
     EXPECT_TRUE(session_->cursor_visible());
     EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
   }
@@ -75,13 +49,13 @@ TEST_F(SignalsTerminalTest, AnEndingSignalAtThePromptPutsTheTerminalBackAndWrite
 // While stopped the shell has its own settings back (Enter gives a line end); after `fg`
 // the run's are in force again (Enter ends the answer), the cursor where the answer stands.
 TEST_F(SignalsTerminalTest, AStopAtThePromptGivesTheShellItsTerminalUntilTheJobContinues) {
-  START_OR_SKIP(kJobShell);
+  START_OR_SKIP({}, kJobShell);
   ASSERT_TRUE(session_->WaitForText("File To Process:"));
   session_->Send("ab");
   ASSERT_TRUE(session_->WaitForText("File To Process: ab"));
   StopTheProgram();
   ASSERT_TRUE(session_->WaitForText("job status 148")) << session_->ScreenText();
-  EXPECT_TRUE(ShellMode()) << "terminal settings not put back while stopped";
+  EXPECT_TRUE(ShellSettings()) << "terminal settings not put back while stopped";
   EXPECT_TRUE(session_->cursor_visible());
   session_->Send("\r");  // the shell's `read`, then `fg`
   ASSERT_TRUE(session_->WaitUntil([&] { return RunMode(); })) << session_->ScreenText();
@@ -92,14 +66,14 @@ TEST_F(SignalsTerminalTest, AStopAtThePromptGivesTheShellItsTerminalUntilTheJobC
   session_->Send("d\r");
   ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
   EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
-  EXPECT_TRUE(ShellMode());
+  EXPECT_TRUE(ShellSettings());
 }
 
 // The pause of a missing file to process: stopped in it, the run goes on to its end after
 // `fg`. The pause lasts about a second; a stop that comes after it cannot be tested.
 TEST_F(SignalsTerminalTest, AStopInThePauseGivesTheShellItsTerminalAndTheRunEndsAfterFg) {
   dir_.Write("PURGOLIX.CFG", "absent.txt\r\nnotice.txt\r\n");
-  START_OR_SKIP(kJobShell);
+  START_OR_SKIP({}, kJobShell);
   ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
   StopTheProgram();
   ASSERT_TRUE(session_->WaitForText("job status ")) << session_->ScreenText();
@@ -107,10 +81,10 @@ TEST_F(SignalsTerminalTest, AStopInThePauseGivesTheShellItsTerminalAndTheRunEnds
     GTEST_SKIP() << "the pause was over before the stop came";
   }
   EXPECT_NE(session_->ScreenText().find("job status 148"), std::string::npos);
-  EXPECT_TRUE(ShellMode()) << "terminal settings not put back while stopped";
+  EXPECT_TRUE(ShellSettings()) << "terminal settings not put back while stopped";
   session_->Send("\r");
   ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
-  EXPECT_TRUE(ShellMode());
+  EXPECT_TRUE(ShellSettings());
   EXPECT_TRUE(session_->cursor_visible());
 }
 

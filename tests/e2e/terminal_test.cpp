@@ -7,8 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -20,11 +19,6 @@ constexpr int kLightGrey = 7;
 constexpr int kBlack = 0;
 const std::string kMarker = "\u25A0";  // code page 437's 0xFE
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // Earlier output on the terminal: every row written, the cursor left on the bottom row.
 std::string EarlierOutput() {
   std::string text;
@@ -32,7 +26,7 @@ std::string EarlierOutput() {
   return text + "$ purgolix";
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public PtyTest {
  protected:
   void Configure(const std::string& process) {
     dir_.Write("PURGOLIX.CFG", process + "\r\nnotice.txt\r\n");
@@ -42,33 +36,17 @@ class TerminalTest : public ::testing::Test {
     dir_.Write("LETTER.TXT", "Hello there\r\n");
     dir_.Write("BADWORDS.CTL", "darn\r\n");
   }
-  // Starts the binary (under `shell` when given) on the terminal, or skips the test.
+  // On a terminal that shows earlier output.
   bool Start(PtyOptions options = {}, const std::string& shell = {}) {
-    options.directory = dir_.path();
-    std::vector<std::string> argv{PURGOLIX_BINARY};
-    if (!shell.empty()) argv = {"/bin/sh", "-c", shell, PURGOLIX_BINARY};
-    std::string why;
-    session_ = PtySession::Start(argv, options, why);
-    if (!session_) {
-      skip_reason_ = why;
-      return false;
-    }
+    if (!PtyTest::Start(std::move(options), shell)) return false;
     session_->Preload(EarlierOutput());
     return true;
   }
   void ExpectTerminalPutBack() {
-    EXPECT_TRUE(SameSettings(session_->Settings(), session_->initial_settings()))
-        << "terminal settings changed";
+    EXPECT_TRUE(ShellSettings()) << "terminal settings changed";
     EXPECT_TRUE(session_->cursor_visible());
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(TerminalTest, AScreeningRunClearsTheScreenAndShowsTheBannerInItsColours) {
   CleanFileToScreen();

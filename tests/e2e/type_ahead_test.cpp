@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -39,31 +38,15 @@ bool TerminalTakesKeysBack() {
   return taken;
 }
 
-class TypeAheadTest : public ::testing::Test {
+class TypeAheadTest : public PtyTest {
  protected:
   bool Start(Typed typed, const std::string& keys, PtyOptions options = {},
              const std::string& shell = {}) {
-    options.directory = dir_.path();
-    if (typed == Typed::kBeforeTheRun) {
-      options.typed_ahead = keys;
-    } else {
-      options.typed_before_cursor_report = keys;
-    }
-    std::vector<std::string> argv{PURGOLIX_BINARY};
-    if (!shell.empty()) argv = {"/bin/sh", "-c", shell, PURGOLIX_BINARY};
-    std::string why;
-    session_ = PtySession::Start(argv, options, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
+    (typed == Typed::kBeforeTheRun ? options.typed_ahead : options.typed_before_cursor_report) =
+        keys;
+    return PtyTest::Start(std::move(options), shell);
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 // Enter typed ahead reaches the run as a line feed (the shell's settings turned it into one):
 // it is the user's Enter all the same.
