@@ -12,6 +12,7 @@
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
 #include "platform/stale_copies.hpp"
+#include "platform/signal_handlers.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -76,7 +77,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, signal);
+    AddEndingSignals(ending);
     sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
   ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
