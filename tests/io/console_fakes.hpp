@@ -59,7 +59,7 @@ class RecordingDisplay final : public platform::Display {
 // the input (or a terminal gone). Each read notes the cursor the display showed then.
 class ScriptedKeys final : public platform::Keys {
  public:
-  ScriptedKeys(const RecordingDisplay& display, platform::ScreenPosition cursor)
+  ScriptedKeys(const RecordingDisplay& display, std::optional<platform::ScreenPosition> cursor)
       : display_(display), cursor_(cursor) {}
 
   void Type(std::string_view bytes);
