@@ -3,7 +3,7 @@
 
 #include "io/console.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 
 namespace purgolix::io {
 

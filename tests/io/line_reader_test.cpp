@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/failure.hpp"
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 

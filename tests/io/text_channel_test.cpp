@@ -1,5 +1,5 @@
 // Opening, writing, appending and closing channels on real files.
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "io/failure.hpp"
+#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "io/console_fakes.hpp"
 #include "io/runtime.hpp"
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 #include "platform/file_system.hpp"
 #include "platform/tick_clock.hpp"
 #include "screening/banner.hpp"

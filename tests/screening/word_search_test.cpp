@@ -12,7 +12,7 @@
 
 #include "io/failure.hpp"
 #include "io/console_fakes.hpp"
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 #include "platform/file_system.hpp"
 #include "screening/multi_word_search.hpp"
 #include "screening/plain_search.hpp"
