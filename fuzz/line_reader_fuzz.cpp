@@ -15,7 +15,7 @@
 #include "io/failure.hpp"
 #include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text_channel.hpp"
+#include "io/channel_table.hpp"
 #include "platform/file_system.hpp"
 
 namespace {
