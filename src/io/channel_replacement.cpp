@@ -9,8 +9,7 @@ namespace purgolix::io {
 
 using platform::HostError;
 
-ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view target,
-                                       Site site)
+ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view target, Site site)
     : channels_(channels), target_path_(channels.HostPathOf(target, site)), copy_(target_path_) {
   if (copy_.created() != HostError::kNone) {
     RaiseFailure(OpenFailure(ChannelMode::kBinary, copy_.created()), site);

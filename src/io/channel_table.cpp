@@ -1,9 +1,10 @@
+#include "io/channel_table.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <variant>
 
 #include "io/channel_failures.hpp"
-#include "io/channel_table.hpp"
 #include "io/line_reader.hpp"
 
 namespace purgolix::io {

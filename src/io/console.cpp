@@ -63,7 +63,9 @@ void Console::PrintText(std::string_view text, bool line_end) {
   Flush();
 }
 
-void Console::Pause(std::int32_t seconds) { RunPause(seconds, *devices_.clock, devices_.key_watch); }
+void Console::Pause(std::int32_t seconds) {
+  RunPause(seconds, *devices_.clock, devices_.key_watch);
+}
 
 void Console::OutputChar(std::uint8_t byte) {
   if (!screen_route()) return route_.Char(byte);

@@ -159,7 +159,7 @@ TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsT
     const int signal_number = s.number;
     START_OR_SKIP([&temporary] {
       StartedConsole started;
-    io::Console& console = started.console;
+      io::Console& console = started.console;
       platform::NoteTemporaryFile(temporary);
       console.PrintText("waiting", true);
       console.ReadKey();

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "io/failure.hpp"
 #include "io/console_fakes.hpp"
+#include "io/failure.hpp"
 
 namespace purgolix::io {
 

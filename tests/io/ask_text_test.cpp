@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "io/failure.hpp"
 #include "io/console_fakes.hpp"
+#include "io/failure.hpp"
 
 namespace purgolix::io {
 namespace {

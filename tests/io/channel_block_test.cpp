@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "io/memory_pool.hpp"
 #include "io/channel_table.hpp"
+#include "io/memory_pool.hpp"
 #include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "support/run_binary.hpp"

@@ -22,8 +22,8 @@ void ScriptedKeys::FlushTypeAhead() {
   keys_.clear();
 }
 
-ConsoleOnFakes::ConsoleOnFakes(int columns, int rows, bool input_redirected,
-                               bool output_redirected, platform::ScreenPosition cursor)
+ConsoleOnFakes::ConsoleOnFakes(int columns, int rows, bool input_redirected, bool output_redirected,
+                               platform::ScreenPosition cursor)
     : keys(display, cursor),
       terminal_keys(display, cursor),
       console(Devices(columns, rows, input_redirected, output_redirected)) {}
@@ -56,7 +56,8 @@ std::string ConsoleOnFakes::Row(int row) const {
 }
 
 int ConsoleOnFakes::beeps() const {
-  return display.bells + static_cast<int>(std::count(output.bytes.begin(), output.bytes.end(), '\a'));
+  return display.bells +
+         static_cast<int>(std::count(output.bytes.begin(), output.bytes.end(), '\a'));
 }
 
 }  // namespace purgolix::testing

@@ -40,7 +40,8 @@ class RecordingDisplay final : public platform::Display {
   }
   void HideCursor() override { cursor_visible = false; }
   void Flush() override { ++flushes; }
-  void CellsWritten(int /*row*/, int /*column*/, std::span<const platform::Cell> /*cells*/) override {}
+  void CellsWritten(int /*row*/, int /*column*/,
+                    std::span<const platform::Cell> /*cells*/) override {}
   void WindowScrolled(std::uint8_t /*attribute*/) override { ++window_scrolls; }
   void ScreenScrolled(std::uint8_t /*attribute*/) override {}
   void RowsBlanked(int /*first*/, int /*last*/, std::uint8_t /*attribute*/) override {}

@@ -99,7 +99,7 @@ TEST(Console, ARedirectedInputGivesItsBytesAsKeysAndZeroAs254) {
   EXPECT_EQ(fakes.console.ReadKey(), platform::Key::Byte('a'));
   EXPECT_EQ(fakes.console.ReadKey(), platform::Key::Byte(254));
   EXPECT_EQ(fakes.console.ReadKey(), platform::Key::Byte(3));
-  EXPECT_EQ(fakes.console.ReadKey(), std::nullopt);  // the input has ended
+  EXPECT_EQ(fakes.console.ReadKey(), std::nullopt);          // the input has ended
   EXPECT_TRUE(fakes.terminal_keys.shapes_at_reads.empty());  // the keyboard was not read
 }
 

@@ -1,13 +1,13 @@
 // Opening, writing, appending and closing channels on real files.
-#include "io/channel_table.hpp"
+#include "io/text_channel.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
 
+#include "io/channel_table.hpp"
 #include "io/failure.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 

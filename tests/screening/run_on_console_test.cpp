@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
 #include "io/console_fakes.hpp"
 #include "io/runtime.hpp"
-#include "io/channel_table.hpp"
 #include "platform/file_system.hpp"
 #include "platform/tick_clock.hpp"
 #include "screening/banner.hpp"
@@ -89,7 +89,9 @@ TEST(ScreeningOnTheConsole, EachRoadOfTheRunShowsItsMessage) {
        false,
        "dear sir\r\n"},
       {"replaced",
-       {kConfig, {"LETTER.TXT", "DARN it\r\n"}, {"BADWORDS.CTL", "darn\r\n"},
+       {kConfig,
+        {"LETTER.TXT", "DARN it\r\n"},
+        {"BADWORDS.CTL", "darn\r\n"},
         {"NICE.TXT", "nice\r\n"}},
        true,
        "Replacing File, Please Wait...Done!\r\n",
@@ -119,8 +121,7 @@ TEST(ScreeningOnTheConsole, EachRoadOfTheRunShowsItsMessage) {
     RunDriver(runtime);
     EXPECT_EQ(fakes.standard_output(), (c.banner ? kBanner : "") + c.message) << c.name;
     // A pause of one second: 18 ticks of the timer, slept on the virtual clock.
-    EXPECT_EQ(fakes.clock.NowNanoseconds(), c.paused ? platform::TickDeadline(0, 18) : 0)
-        << c.name;
+    EXPECT_EQ(fakes.clock.NowNanoseconds(), c.paused ? platform::TickDeadline(0, 18) : 0) << c.name;
     if (!c.letter_after.empty()) {
       EXPECT_EQ(scratch.dir().Read("LETTER.TXT"), c.letter_after) << c.name;
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "io/failure.hpp"
-#include "io/console_fakes.hpp"
 #include "io/channel_table.hpp"
+#include "io/console_fakes.hpp"
+#include "io/failure.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "io/failure.hpp"
-#include "io/console_fakes.hpp"
 #include "io/channel_table.hpp"
+#include "io/console_fakes.hpp"
+#include "io/failure.hpp"
 #include "platform/file_system.hpp"
 #include "screening/multi_word_search.hpp"
 #include "screening/plain_search.hpp"
