@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
 #include "io/failure.hpp"
 #include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // Which failure a refusal of the host's file services raises.
 #pragma once
 
-#include "io/text_channel.hpp"
+#include "io/channel_mode.hpp"
 #include "platform/file_system.hpp"
 
 namespace purgolix::io {

@@ -1,9 +1,11 @@
+#include "io/channel_table.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <variant>
 
 #include "io/channel_failures.hpp"
-#include "io/text_channel.hpp"
+#include "io/line_reader.hpp"
 
 namespace purgolix::io {
 namespace {
@@ -24,10 +26,6 @@ Access AccessFor(ChannelMode mode) {
     default:
       return Access::kReadWrite;
   }
-}
-
-bool IsWriting(ChannelMode mode) {
-  return mode == ChannelMode::kWriting || mode == ChannelMode::kAppending;
 }
 
 // Takes a line in pieces of 255 characters, so that the pool says no as soon as a long line
@@ -96,6 +94,21 @@ class PieceMeter final : public PieceSink {
   std::source_location site_;
   std::size_t length_ = 0;
   PoolCharge charge_;
+};
+
+// A reading channel as the line reader takes it, a refill's failure raised at `site`.
+class ChannelBytes final : public ByteSource {
+ public:
+  ChannelBytes(TextChannel& channel, const std::source_location& site)
+      : channel_(channel), site_(site) {}
+  std::optional<std::uint8_t> TakeByte() override { return channel_.TakeByte(site_); }
+  void PutBack() override { channel_.PutBack(); }
+  std::span<const std::uint8_t> Ahead() const override { return channel_.Ahead(); }
+  void Skip(std::size_t count) override { channel_.Skip(count); }
+
+ private:
+  TextChannel& channel_;
+  const std::source_location& site_;
 };
 
 // A line that one piece holds and the block holds whole, with its line end.
@@ -198,9 +211,8 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   if (fd < 0) return false;
   auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
                                                std::move(host_path), fd, std::move(block));
-  channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);
-  if (mode == ChannelMode::kAppending) channel->PositionForAppending();
+  if (mode == ChannelMode::kAppending) channel->PositionForAppending(site);
   open_.emplace(number, std::move(channel));
   return true;
 }
@@ -208,7 +220,6 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
 TextChannel& ChannelTable::Require(int number, const Site& site) {
   const auto it = open_.find(number);
   if (it == open_.end()) RaiseFailure(failure::kBadFileNameOrNumber, site);
-  it->second->set_site(site);
   return *it->second;
 }
 
@@ -220,7 +231,7 @@ bool ChannelTable::AtEndOfText(int number, Site site) {
   TextChannel& channel = Require(number, site);
   if (IsWriting(channel.mode())) RaiseFailure(failure::kBadFileMode, site);
   if (channel.mode() == ChannelMode::kBinary) return channel.binary_end();
-  if (!channel.TakeByte()) return true;
+  if (!channel.TakeByte(site)) return true;
   channel.PutBack();
   return false;
 }
@@ -240,10 +251,11 @@ Text ChannelTable::ReadLine(int number, Site site) {
     channel.Skip(line->taken);
     return text;
   }
-  const auto first = channel.TakeByte();
+  const auto first = channel.TakeByte(site);
   if (!first) RaiseFailure(failure::kInputPastEndOfFile, site);
   PieceGatherer gatherer(pool_, site);
-  ReadLineFrom(*first, channel, gatherer);
+  ChannelBytes bytes(channel, site);
+  ReadLineFrom(*first, bytes, gatherer);
   return gatherer.Finish();
 }
 
@@ -254,10 +266,11 @@ void ChannelTable::SkipLine(int number, Site site) {
     channel.Skip(line->taken);
     return;
   }
-  const auto first = channel.TakeByte();
+  const auto first = channel.TakeByte(site);
   if (!first) RaiseFailure(failure::kInputPastEndOfFile, site);
   PieceMeter meter(pool_, site);
-  ReadLineFrom(*first, channel, meter);
+  ChannelBytes bytes(channel, site);
+  ReadLineFrom(*first, bytes, meter);
   meter.Finish();
 }
 
@@ -265,9 +278,9 @@ void ChannelTable::WriteLine(int number, std::string_view text, Site site) {
   TextChannel& channel = Require(number, site);
   if (!IsWriting(channel.mode())) RaiseFailure(failure::kBadFileMode, site);
   try {
-    for (char c : text) channel.PutByte(static_cast<std::uint8_t>(c));
-    channel.PutByte(0x0D);
-    channel.PutByte(0x0A);
+    for (char c : text) channel.PutByte(static_cast<std::uint8_t>(c), site);
+    channel.PutByte(0x0D, site);
+    channel.PutByte(0x0A, site);
   } catch (const Failure&) {
     open_.erase(number);  // a failed write-out closes the channel, its waiting bytes lost
     throw;
@@ -299,8 +312,7 @@ void ChannelTable::CloseOne(int number, const Site& site) {
   if (it == open_.end()) return;
   std::unique_ptr<TextChannel> channel = std::move(it->second);
   open_.erase(it);  // the record goes, whatever the outcome
-  channel->set_site(site);
-  channel->Finish();
+  channel->Finish(site);
   const HostError closed = channel->CloseHandle();
   if (closed != HostError::kNone) RaiseFailure(TransferFailure(closed), site);
 }

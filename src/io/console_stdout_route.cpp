@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "platform/fd_io.hpp"
-
 namespace purgolix::io {
 
 void StdoutRoute::Print(std::string_view text, bool fresh_row, bool line_end) {
@@ -23,7 +21,7 @@ void StdoutRoute::Print(std::string_view text, bool fresh_row, bool line_end) {
     }
   }
   if (line_end) end_line();
-  platform::WriteAll(fd_, out);
+  output_->Write(out);
 }
 
 void StdoutRoute::Char(std::uint8_t byte) {
@@ -32,6 +30,6 @@ void StdoutRoute::Char(std::uint8_t byte) {
 
 void StdoutRoute::LineEnd() { Print({}, false, true); }
 
-void StdoutRoute::Bytes(std::string_view bytes) const { platform::WriteAll(fd_, bytes); }
+void StdoutRoute::Bytes(std::string_view bytes) const { output_->Write(bytes); }
 
 }  // namespace purgolix::io

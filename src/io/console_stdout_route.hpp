@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/byte_output.hpp"
+
 namespace purgolix::io {
 
 class StdoutRoute {
  public:
-  explicit StdoutRoute(int fd) : fd_(fd) {}
+  explicit StdoutRoute(platform::ByteOutput& output) : output_(&output) {}
 
   // A line end first when `fresh_row`, the text, then a line end when `line_end`.
   void Print(std::string_view text, bool fresh_row, bool line_end);
@@ -22,7 +24,7 @@ class StdoutRoute {
   int column() const { return column_; }
 
  private:
-  int fd_;
+  platform::ByteOutput* output_;
   int column_ = 1;
 };
 

@@ -1,9 +1,9 @@
 // What every step of the run works through: the memory pool, the channels and the console.
 #pragma once
 
+#include "io/channel_table.hpp"
 #include "io/console.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text_channel.hpp"
 
 namespace purgolix::io {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "io/channel_failures.hpp"
+#include "io/line_reader.hpp"
 
 namespace purgolix::io {
 namespace {
@@ -10,10 +11,6 @@ namespace {
 using platform::HostError;
 
 constexpr std::uint64_t kAppendScan = 128;
-
-bool IsWriting(ChannelMode mode) {
-  return mode == ChannelMode::kWriting || mode == ChannelMode::kAppending;
-}
 
 }  // namespace
 
@@ -27,11 +24,11 @@ TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, std::str
       identity_(files.IdentityOf(fd)),
       block_charge_(std::move(block)) {}
 
-std::optional<std::uint8_t> TextChannel::TakeByte() {
+std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {
   if (!more_may_follow_) return std::nullopt;
   if (next_ >= fill_) {
     const auto got = files_.ReadAt(fd_, position_, block_);
-    if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site_);
+    if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site);
     position_ += got.bytes;
     fill_ = got.bytes;
     next_ = 0;
@@ -54,39 +51,39 @@ std::span<const std::uint8_t> TextChannel::Ahead() const {
   return std::span(block_).subspan(next_, fill_ - next_);
 }
 
-void TextChannel::PutByte(std::uint8_t byte) {
-  if (next_ == kBlockSize) WriteOut();
+void TextChannel::PutByte(std::uint8_t byte, const Site& site) {
+  if (next_ == kBlockSize) WriteOut(site);
   block_[next_++] = byte;
 }
 
-void TextChannel::WriteOut() {
-  if (read_only_medium_) RaiseFailure(failure::kPermissionDenied, site_);
+void TextChannel::WriteOut(const Site& site) {
+  if (read_only_medium_) RaiseFailure(failure::kPermissionDenied, site);
   if (mode_ == ChannelMode::kWriting && empty_pending_) {
     const HostError cut = files_.Truncate(fd_, 0);
-    if (cut != HostError::kNone) RaiseFailure(TransferFailure(cut), site_);
+    if (cut != HostError::kNone) RaiseFailure(TransferFailure(cut), site);
     empty_pending_ = false;
   }
   if (next_ == 0) return;
   const auto wrote = files_.WriteAt(fd_, position_, std::span(block_.data(), next_));
-  if (wrote.error != HostError::kNone) RaiseFailure(TransferFailure(wrote.error), site_);
+  if (wrote.error != HostError::kNone) RaiseFailure(TransferFailure(wrote.error), site);
   position_ += wrote.bytes;
   next_ = 0;
 }
 
-void TextChannel::PositionForAppending() {
+void TextChannel::PositionForAppending(const Site& site) {
   const std::uint64_t size = files_.Size(fd_);
   const std::uint64_t start = size > kAppendScan ? size - kAppendScan : 0;
   std::array<std::uint8_t, kAppendScan> tail{};
   const auto got = files_.ReadAt(fd_, start, std::span(tail.data(), size - start));
-  if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site_);
+  if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site);
   const auto used = std::span(tail.data(), got.bytes);
   const auto mark = std::find(used.begin(), used.end(), kEndOfTextMark);
   position_ = start + static_cast<std::uint64_t>(mark - used.begin());
 }
 
-void TextChannel::Finish() {
+void TextChannel::Finish(const Site& site) {
   if (IsWriting(mode_) && (next_ > 0 || (mode_ == ChannelMode::kWriting && empty_pending_))) {
-    WriteOut();
+    WriteOut(site);
   }
 }
 

@@ -1,30 +1,23 @@
-// Numbered channels on open files: opening by DOS file name, reading text lines, writing
-// lines, binary access, closing. Every failure is raised with its number.
+// One open channel on a file: its mode, its 512-byte block and its position in the file.
+// Every failure is raised with its number at the call site it is given.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <map>
-#include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "io/channel_mode.hpp"
 #include "io/failure.hpp"
-#include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text.hpp"
 #include "platform/file_system.hpp"
 
 namespace purgolix::io {
 
-enum class ChannelMode { kReading, kWriting, kAppending, kBinary };
-
-// One open channel: its file, its 512-byte block and its position.
-class TextChannel final : public ByteSource {
+class TextChannel final {
  public:
   static constexpr std::size_t kBlockSize = 512;
   static constexpr std::size_t kBookkeeping = 19;
@@ -38,32 +31,35 @@ class TextChannel final : public ByteSource {
   int fd() const { return fd_; }
   platform::FileIdentity identity() const { return identity_; }
 
-  // Reading: the next byte of the text, the block refilled from the file as needed.
-  std::optional<std::uint8_t> TakeByte() override;
-  void PutBack() override { --next_; }
+  using Site = std::source_location;
+
+  // Reading: the next byte of the text, the block refilled from the file as needed; empty
+  // at the file's end or its end-of-text mark.
+  std::optional<std::uint8_t> TakeByte(const Site& site);
+  void PutBack() { --next_; }
   // The unread bytes of the block.
-  std::span<const std::uint8_t> Ahead() const override;
-  void Skip(std::size_t count) override { next_ += count; }
+  std::span<const std::uint8_t> Ahead() const;
+  void Skip(std::size_t count) { next_ += count; }
 
   // Writing and appending: one byte into the block, written out when it is full.
-  void PutByte(std::uint8_t byte);
+  void PutByte(std::uint8_t byte, const Site& site);
   // Writes out what waits in the block (cutting a writing channel's file first).
-  void WriteOut();
+  void WriteOut(const Site& site);
   // Where appended text starts: the first end-of-text mark in the last 128 bytes, or the end.
-  void PositionForAppending();
+  void PositionForAppending(const Site& site);
 
   // Binary access.
   bool binary_end() const { return binary_end_; }
   void set_binary_end(bool at_end) { binary_end_ = at_end; }
 
   // Writing: writes out what waits, or cuts a file that had nothing written.
-  void Finish();
+  void Finish(const Site& site);
   // Releases the host handle; further use is a fault.
   platform::HostError CloseHandle();
-  ~TextChannel() override;
+  ~TextChannel();
+  TextChannel(const TextChannel&) = delete;
+  TextChannel& operator=(const TextChannel&) = delete;
 
-  // The call site that failures of the current operation are reported at.
-  void set_site(const std::source_location& site) { site_ = site; }
   // Opened for reading only because the medium is write-protected: a write-out raises 70.
   void set_read_only_medium(bool value) { read_only_medium_ = value; }
 
@@ -83,70 +79,6 @@ class TextChannel final : public ByteSource {
   bool empty_pending_ = true;
   bool binary_end_ = false;
   bool read_only_medium_ = false;
-  std::source_location site_ = std::source_location::current();
-};
-
-class ChannelTable {
- public:
-  ChannelTable(MemoryPool& pool, platform::FileSystem& files);
-  ~ChannelTable();
-  ChannelTable(const ChannelTable&) = delete;
-  ChannelTable& operator=(const ChannelTable&) = delete;
-
-  using Site = std::source_location;
-
-  void OpenChannel(std::string_view name, int number, ChannelMode mode,
-                   Site site = Site::current());
-  // As OpenChannel, except that a missing file is not created: false then, once it is known
-  // that the open could have created it (what it would have met is raised as it would be).
-  bool OpenIfPresent(std::string_view name, int number, ChannelMode mode,
-                     Site site = Site::current());
-  // Closes each listed channel in order; numbers not open are skipped. An empty list closes
-  // every open channel.
-  void CloseChannels(std::initializer_list<int> numbers, Site site = Site::current());
-  // Closes every open channel, going on past a failing one; the failures in the order met.
-  std::vector<Failure> CloseAllCollecting(Site site = Site::current());
-
-  bool AtEndOfText(int number, Site site = Site::current());
-  Text ReadLine(int number, Site site = Site::current());
-  // Reads a line and drops it: the same failures as ReadLine, at the same point, without
-  // building the text.
-  void SkipLine(int number, Site site = Site::current());
-  void WriteLine(int number, std::string_view text, Site site = Site::current());
-
-  // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
-  // for clears the channel's end flag; a full read or write sets it.
-  std::size_t ReadAt(int number, std::uint64_t offset, std::span<std::uint8_t> into,
-                     Site site = Site::current());
-  void WriteAt(int number, std::uint64_t offset, std::span<const std::uint8_t> bytes,
-               Site site = Site::current());
-
-  // The host path that a DOS name stands for, after the name rules (which raise as an open
-  // would).
-  std::string HostPathOf(std::string_view name, Site site = Site::current());
-  // The same without raising: nothing for a name that the rules refuse.
-  std::optional<std::string> HostPathIfNamed(std::string_view name);
-
-  bool IsOpen(int number) const;
-  // The open channel itself, for the file replacement's copy.
-  TextChannel& Channel(int number);
-  platform::FileSystem& files() { return files_; }
-
- private:
-  TextChannel& Require(int number, const Site& site);
-  TextChannel& RequireLines(int number, const Site& site);
-  FullName Normalise(std::string_view name, const Site& site);
-  void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
-  bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
-  int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                 bool& read_only_medium, bool create);
-  // The channel's block in the pool; a refusal closes `fd` first.
-  PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);
-  void CloseOne(int number, const Site& site);
-
-  MemoryPool& pool_;
-  platform::FileSystem& files_;
-  std::map<int, std::unique_ptr<TextChannel>> open_;
 };
 
 }  // namespace purgolix::io

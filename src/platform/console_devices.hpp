@@ -1,33 +1,31 @@
-// Which devices the console works on: standard input and output when they are the terminal,
-// otherwise the controlling terminal (/dev/tty) where it can be opened, otherwise none.
+// The devices a console works on, as the host found them at start. A device that the host
+// does not have is null: no physical screen (the model alone), no keyboard.
 #pragma once
+
+#include "platform/byte_output.hpp"
+#include "platform/display.hpp"
+#include "platform/key_watch.hpp"
+#include "platform/keys.hpp"
+#include "platform/terminal_facts.hpp"
+#include "platform/tick_clock.hpp"
 
 namespace purgolix::platform {
 
-class ConsoleDevices {
- public:
-  // Looks at standard output, then standard input.
-  ConsoleDevices();
-  ~ConsoleDevices();
-  ConsoleDevices(const ConsoleDevices&) = delete;
-  ConsoleDevices& operator=(const ConsoleDevices&) = delete;
-
-  bool input_redirected() const { return input_redirected_; }
-  bool output_redirected() const { return output_redirected_; }
-  // -1 when there is none.
-  int screen_fd() const { return screen_fd_; }
-  int keyboard_fd() const { return keyboard_fd_; }
-
- private:
-  int ControllingTerminal();
-
-  bool handles_filled_;
-  bool output_redirected_;
-  bool input_redirected_;
-  int tty_fd_ = -1;  // /dev/tty, opened at most once and only when needed
-  bool tty_tried_ = false;
-  int screen_fd_ = -1;
-  int keyboard_fd_ = -1;
+struct ConsoleDevices {
+  // Standard input / output is not the terminal.
+  bool input_redirected = false;
+  bool output_redirected = false;
+  ScreenSize size;
+  // Keys were typed before the run began; they stay unread for whoever reads next.
+  bool typed_ahead = false;
+  Display* display = nullptr;
+  Keys* keyboard = nullptr;
+  // Watches the keyboard's bytes without reading them; present with the keyboard.
+  KeyWatch* key_watch = nullptr;
+  // Standard input while it is redirected, its bytes as keys.
+  Keys* redirected_input = nullptr;
+  ByteOutput* standard_output = nullptr;
+  const Clock* clock = nullptr;
 };
 
 }  // namespace purgolix::platform

@@ -11,15 +11,12 @@
 
 #include "platform/key.hpp"
 #include "platform/key_decoder.hpp"
+#include "platform/keys.hpp"
+#include "platform/screen_position.hpp"
 
 namespace purgolix::platform {
 
-struct ScreenPosition {
-  int row = 1;
-  int column = 1;
-};
-
-class Keyboard {
+class Keyboard final : public Keys {
  public:
   // `utf8`: the terminal sends characters as UTF-8.
   Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
@@ -30,14 +27,14 @@ class Keyboard {
   // into one). Whether any are waiting.
   bool TakeOver();
   // Blocks for the next key; empty when the terminal is gone.
-  std::optional<Key> ReadKey();
+  std::optional<Key> ReadKey() override;
   // Whether a key can be had now without waiting.
-  bool KeyWaiting();
-  void FlushTypeAhead();
+  bool KeyWaiting() override;
+  void FlushTypeAhead() override;
   // The cursor report the terminal sends back to ESC [ 6 n, within `timeout_ms`; asked once,
   // before any key is read. Keys that come before it are put back into the terminal's
   // type-ahead, in order, where the terminal allows it, and are otherwise kept for ReadKey.
-  std::optional<ScreenPosition> AwaitCursorReport(int timeout_ms);
+  std::optional<ScreenPosition> AwaitCursorReport(int timeout_ms) override;
 
  private:
   bool ReadByte(int timeout_ms);

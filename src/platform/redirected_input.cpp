@@ -17,6 +17,12 @@ std::optional<std::uint8_t> RedirectedInput::Read() {
   return ReadFromFd();
 }
 
+std::optional<Key> RedirectedInput::ReadKey() {
+  const auto byte = Read();
+  if (!byte) return std::nullopt;
+  return Key::Byte(*byte);
+}
+
 bool RedirectedInput::Ready() {
   if (ahead_) return true;
   if (ended_ || !WaitReadable(fd_, 0)) return false;

@@ -6,11 +6,22 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/keys.hpp"
+
 namespace purgolix::platform {
 
-class RedirectedInput {
+class RedirectedInput final : public Keys {
  public:
   explicit RedirectedInput(int fd) : fd_(fd) {}
+
+  // As keys: each byte as it is. The input keeps what was not read, and it never answers
+  // a cursor query.
+  std::optional<Key> ReadKey() override;
+  bool KeyWaiting() override { return Ready(); }
+  void FlushTypeAhead() override {}
+  std::optional<ScreenPosition> AwaitCursorReport(int /*timeout_ms*/) override {
+    return std::nullopt;
+  }
 
   // The next byte; empty at the end of the input.
   std::optional<std::uint8_t> Read();

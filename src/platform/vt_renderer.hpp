@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display.hpp"
 #include "platform/screen_sink.hpp"
 
 namespace purgolix::platform {
-
-enum class CursorShape { kUnderline, kBlock };
 
 class VtRenderer final : public ScreenSink {
  public:

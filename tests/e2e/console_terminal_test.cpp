@@ -14,6 +14,8 @@
 
 #include "io/console.hpp"
 #include "platform/exit_cleanup.hpp"
+#include "platform/host_console.hpp"
+#include "platform/signal_handlers.hpp"
 #include "support/ending_signals.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_binary.hpp"
@@ -34,6 +36,13 @@ long long MonotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The console as the tool starts it: the exit handlers first, then the real devices.
+struct StartedConsole {
+  bool handlers_installed = (platform::InstallExitHandlers(), true);
+  platform::HostConsole host;
+  io::Console console{host.devices()};
+};
+
 class ConsoleTerminalTest : public ::testing::Test {
  protected:
   bool Start(const std::function<int()>& body) {
@@ -51,14 +60,15 @@ class ConsoleTerminalTest : public ::testing::Test {
 
 TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked) {
   START_OR_SKIP([] {
-    auto console = io::StartConsole();
-    console->ShowCursor(io::CursorShape::kUnderline);
-    std::string keys = Describe(console->ReadKey());
-    console->ShowCursor(io::CursorShape::kHalfBlock);
-    keys += " " + Describe(console->ReadKey());
-    console->HideCursor();
-    keys += " " + Describe(console->ReadKey());
-    console->PrintText("keys " + keys, true);
+    StartedConsole started;
+    io::Console& console = started.console;
+    console.ShowCursor(io::CursorShape::kUnderline);
+    std::string keys = Describe(console.ReadKey());
+    console.ShowCursor(io::CursorShape::kHalfBlock);
+    keys += " " + Describe(console.ReadKey());
+    console.HideCursor();
+    keys += " " + Describe(console.ReadKey());
+    console.PrintText("keys " + keys, true);
     return 0;
   });
   ASSERT_TRUE(session_->WaitUntil([&] {
@@ -82,15 +92,16 @@ TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked)
 // The pause begins only once the key typed before it is there: it must not end the pause.
 TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
   START_OR_SKIP([] {
-    auto console = io::StartConsole();
-    console->PrintText("type now", true);
+    StartedConsole started;
+    io::Console& console = started.console;
+    console.PrintText("type now", true);
     pollfd typed{STDIN_FILENO, POLLIN, 0};
     while (poll(&typed, 1, -1) != 1) {
     }
     const long long start = MonotonicMs();
-    console->Pause(1);
+    console.Pause(1);
     const long long paused = MonotonicMs() - start;
-    console->PrintText(paused >= 900 ? "full pause" : "short pause", true);
+    console.PrintText(paused >= 900 ? "full pause" : "short pause", true);
     return 0;
   });
   ASSERT_TRUE(session_->WaitForText("type now"));
@@ -103,10 +114,11 @@ TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
 // the key stays for whatever reads the keyboard next.
 TEST_F(ConsoleTerminalTest, AFreshKeyEndsAPauseAndIsLeftUnread) {
   START_OR_SKIP([] {
-    auto console = io::StartConsole();
-    console->PrintText("pausing", true);
-    console->Pause(3600);
-    console->PrintText("after the pause: " + Describe(console->ReadKey()), true);
+    StartedConsole started;
+    io::Console& console = started.console;
+    console.PrintText("pausing", true);
+    console.Pause(3600);
+    console.PrintText("after the pause: " + Describe(console.ReadKey()), true);
     return 0;
   });
   ASSERT_TRUE(session_->WaitForText("pausing"));
@@ -120,10 +132,11 @@ TEST_F(ConsoleTerminalTest, AFreshKeyEndsAPauseAndIsLeftUnread) {
 
 TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
   START_OR_SKIP([]() -> int {
-    auto console = io::StartConsole();
-    console->SetColours(12, 1);
-    console->PrintText("coloured", false);
-    std::exit(0);  // no Restore, no destructor
+    StartedConsole started;
+    io::Console& console = started.console;
+    console.SetColours(12, 1);
+    console.PrintText("coloured", false);
+    std::exit(0);  // nothing put back, no destructor
   });
   ASSERT_EQ(session_->WaitForExit(), 0);
   const termios now = session_->Settings();
@@ -145,10 +158,11 @@ TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsT
     SCOPED_TRACE(s.name);
     const int signal_number = s.number;
     START_OR_SKIP([&temporary] {
-      auto console = io::StartConsole();
+      StartedConsole started;
+      io::Console& console = started.console;
       platform::NoteTemporaryFile(temporary);
-      console->PrintText("waiting", true);
-      console->ReadKey();
+      console.PrintText("waiting", true);
+      console.ReadKey();
       return 0;
     });
     ASSERT_TRUE(session_->WaitForText("waiting"));

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "io/console_fakes.hpp"
 #include "io/failure.hpp"
-#include "io/scripted_console.hpp"
 
 namespace purgolix::io {
 
@@ -24,7 +24,7 @@ namespace {
 
 using platform::Key;
 using platform::KeyKind;
-using testing::ScriptedConsole;
+using testing::ConsoleOnFakes;
 using C = EditCommand;
 
 constexpr Key K(KeyKind kind, std::uint8_t value = 0) { return {kind, value}; }
@@ -220,14 +220,14 @@ TEST(AnswerEditorRedraw, PlansOnlyWhatChanged) {
 // ---- The editor on a console -------------------------------------------------------------
 
 TEST(AnswerEditor, TypedAnswerIsEchoedAndReturned) {
-  ScriptedConsole console(20, 5);
-  console.Type(
+  ConsoleOnFakes fakes(20, 5);
+  fakes.keys.Type(
       "ab\x08"
       "c\r");
-  EXPECT_EQ(EditAnswer(console), "ac");
-  EXPECT_EQ(console.Row(1), "ac                  ");
-  EXPECT_EQ(console.standard_output(), "");
-  EXPECT_FALSE(console.cursor_visible());
+  EXPECT_EQ(EditAnswer(fakes.console), "ac");
+  EXPECT_EQ(fakes.Row(1), "ac                  ");
+  EXPECT_EQ(fakes.standard_output(), "");
+  EXPECT_FALSE(fakes.display.cursor_visible);
 }
 
 struct EchoCase {
@@ -245,130 +245,130 @@ TEST(AnswerEditor, EchoFollowsTheRedirection) {
       {true, true, "       ", "xz"},   // nothing at all while editing
   };
   for (const EchoCase& c : cases) {
-    ScriptedConsole console(7, 4, c.input_redirected, c.output_redirected);
-    console.Type(
+    ConsoleOnFakes fakes(7, 4, c.input_redirected, c.output_redirected);
+    fakes.keys.Type(
         "xy\x08z\x1b"
         "xz\r");
-    EXPECT_EQ(EditAnswer(console), "xz");
-    EXPECT_EQ(console.Row(1), c.screen_row) << c.input_redirected << c.output_redirected;
-    EXPECT_EQ(console.standard_output(), c.standard_output)
+    EXPECT_EQ(EditAnswer(fakes.console), "xz");
+    EXPECT_EQ(fakes.Row(1), c.screen_row) << c.input_redirected << c.output_redirected;
+    EXPECT_EQ(fakes.standard_output(), c.standard_output)
         << c.input_redirected << c.output_redirected;
   }
 }
 
 TEST(AnswerEditor, EditingInsideAWrappedAnswerRedrawsTheRestAndBlanksWhatWasRemoved) {
-  ScriptedConsole console(8, 6);
-  console.PrintText("Name:", false);
-  console.Type("abcdefghij");
-  console.Press(K(KeyKind::kHome));
-  console.Press(K(KeyKind::kDelete));
-  console.Press(K(KeyKind::kRight));
-  console.Press(Key::Byte(8));
-  console.Type("\r");
-  EXPECT_EQ(EditAnswer(console), "cdefghij");
-  EXPECT_EQ(console.Row(1), "Name:cde");
-  EXPECT_EQ(console.Row(2), "fghij   ");
-  EXPECT_EQ(console.Row(3), "        ");
-  EXPECT_EQ(console.CursorRow(), 1);  // Enter leaves the cursor at the position
-  EXPECT_EQ(console.CursorColumn(), 6);
+  ConsoleOnFakes fakes(8, 6);
+  fakes.console.PrintText("Name:", false);
+  fakes.keys.Type("abcdefghij");
+  fakes.keys.Press(K(KeyKind::kHome));
+  fakes.keys.Press(K(KeyKind::kDelete));
+  fakes.keys.Press(K(KeyKind::kRight));
+  fakes.keys.Press(Key::Byte(8));
+  fakes.keys.Type("\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "cdefghij");
+  EXPECT_EQ(fakes.Row(1), "Name:cde");
+  EXPECT_EQ(fakes.Row(2), "fghij   ");
+  EXPECT_EQ(fakes.Row(3), "        ");
+  EXPECT_EQ(fakes.CursorRow(), 1);  // Enter leaves the cursor at the position
+  EXPECT_EQ(fakes.CursorColumn(), 6);
 }
 
 TEST(AnswerEditor, InsertModeMovesTheRestRight) {
-  ScriptedConsole console(6, 6);
-  console.Type("held");
-  console.Press(K(KeyKind::kHome));
-  console.Press(K(KeyKind::kInsert));
-  console.Type("wit\r");
-  EXPECT_EQ(EditAnswer(console), "witheld");
-  EXPECT_EQ(console.Row(1), "withel");
-  EXPECT_EQ(console.Row(2), "d     ");
+  ConsoleOnFakes fakes(6, 6);
+  fakes.keys.Type("held");
+  fakes.keys.Press(K(KeyKind::kHome));
+  fakes.keys.Press(K(KeyKind::kInsert));
+  fakes.keys.Type("wit\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "witheld");
+  EXPECT_EQ(fakes.Row(1), "withel");
+  EXPECT_EQ(fakes.Row(2), "d     ");
 }
 
 TEST(AnswerEditor, TabWritesSpacesLikeCharacters) {
-  ScriptedConsole console(20, 4);
-  console.Type("ab\tc");
-  console.Press(K(KeyKind::kHome));
-  console.Press(K(KeyKind::kInsert));
-  console.Type("\t\r");
-  EXPECT_EQ(EditAnswer(console), "        ab      c");
+  ConsoleOnFakes fakes(20, 4);
+  fakes.keys.Type("ab\tc");
+  fakes.keys.Press(K(KeyKind::kHome));
+  fakes.keys.Press(K(KeyKind::kInsert));
+  fakes.keys.Type("\t\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "        ab      c");
 }
 
 TEST(AnswerEditor, AnswerAfterAFullRowStartsOnTheNextRow) {
-  ScriptedConsole console(6, 5);
-  console.PrintText("123456", false);  // the line-full state
-  ASSERT_EQ(console.CursorColumn(), 7);
-  console.Type("ab");
-  console.Press(K(KeyKind::kHome));
-  console.Type("\r");
-  EXPECT_EQ(EditAnswer(console), "ab");
-  EXPECT_EQ(console.Row(1), "123456");
-  EXPECT_EQ(console.Row(2), "ab    ");
-  EXPECT_EQ(console.CursorRow(), 2);
-  EXPECT_EQ(console.CursorColumn(), 1);
+  ConsoleOnFakes fakes(6, 5);
+  fakes.console.PrintText("123456", false);  // the line-full state
+  ASSERT_EQ(fakes.CursorColumn(), 7);
+  fakes.keys.Type("ab");
+  fakes.keys.Press(K(KeyKind::kHome));
+  fakes.keys.Type("\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "ab");
+  EXPECT_EQ(fakes.Row(1), "123456");
+  EXPECT_EQ(fakes.Row(2), "ab    ");
+  EXPECT_EQ(fakes.CursorRow(), 2);
+  EXPECT_EQ(fakes.CursorColumn(), 1);
 }
 
 TEST(AnswerEditor, EmptyAnswerAfterAFullRowStillTakesTheNextRow) {
-  ScriptedConsole console(6, 5);
-  console.PrintText("123456", false);
-  console.Type("\r");
-  EXPECT_EQ(EditAnswer(console), "");
-  EXPECT_EQ(console.CursorRow(), 2);
-  EXPECT_EQ(console.CursorColumn(), 1);
+  ConsoleOnFakes fakes(6, 5);
+  fakes.console.PrintText("123456", false);
+  fakes.keys.Type("\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "");
+  EXPECT_EQ(fakes.CursorRow(), 2);
+  EXPECT_EQ(fakes.CursorColumn(), 1);
 }
 
 TEST(AnswerEditor, CursorShowsOnlyWhileWaitingInTheShapeOfTheMode) {
-  ScriptedConsole console(20, 4);
-  console.Type("a");
-  console.Press(K(KeyKind::kInsert));
-  console.Type("b");
-  console.Press(K(KeyKind::kLeft));  // ends insert mode
-  console.Type("\r");
-  EditAnswer(console);
-  using S = CursorShape;
-  const std::vector<std::optional<S>> expected = {S::kUnderline, S::kUnderline, S::kHalfBlock,
-                                                  S::kHalfBlock, S::kUnderline};
-  EXPECT_EQ(console.shapes_at_reads(), expected);
-  EXPECT_FALSE(console.cursor_visible());
+  ConsoleOnFakes fakes(20, 4);
+  fakes.keys.Type("a");
+  fakes.keys.Press(K(KeyKind::kInsert));
+  fakes.keys.Type("b");
+  fakes.keys.Press(K(KeyKind::kLeft));  // ends insert mode
+  fakes.keys.Type("\r");
+  EditAnswer(fakes.console);
+  using S = platform::CursorShape;  // the half block shows as a block
+  const std::vector<std::optional<S>> expected = {S::kUnderline, S::kUnderline, S::kBlock,
+                                                  S::kBlock, S::kUnderline};
+  EXPECT_EQ(fakes.keys.shapes_at_reads, expected);
+  EXPECT_FALSE(fakes.display.cursor_visible);
 }
 
 TEST(AnswerEditor, BreakGoesToTheEndFlushesAndThrows) {
-  ScriptedConsole console(20, 4);
-  console.Type("abc");
-  console.Press(K(KeyKind::kHome));
-  console.Type(
+  ConsoleOnFakes fakes(20, 4);
+  fakes.keys.Type("abc");
+  fakes.keys.Press(K(KeyKind::kHome));
+  fakes.keys.Type(
       "\x03"
       "more keys");
-  console.set_typed_ahead(true);
-  EXPECT_THROW(EditAnswer(console), BreakRequested);
-  EXPECT_EQ(console.Row(1).substr(0, 4), "abc ");
-  EXPECT_EQ(console.CursorColumn(), 4);
-  EXPECT_EQ(console.flushes(), 1);
-  EXPECT_EQ(console.ReadKey(), std::nullopt);  // the type-ahead is gone
+  fakes.keys.typed_ahead = true;
+  EXPECT_THROW(EditAnswer(fakes.console), BreakRequested);
+  EXPECT_EQ(fakes.Row(1).substr(0, 4), "abc ");
+  EXPECT_EQ(fakes.CursorColumn(), 4);
+  EXPECT_EQ(fakes.keys.flushes, 1);
+  EXPECT_EQ(fakes.console.ReadKey(), std::nullopt);  // the type-ahead is gone
 }
 
 TEST(AnswerEditor, RedirectedInputEndingInsideTheAnswerIsInputPastEndOfFile) {
-  ScriptedConsole console(20, 4, true, true);
-  console.Type("name");
+  ConsoleOnFakes fakes(20, 4, true, true);
+  fakes.keys.Type("name");
   try {
-    EditAnswer(console);
+    EditAnswer(fakes.console);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), failure::kInputPastEndOfFile);
   }
-  EXPECT_EQ(console.standard_output(), "");
+  EXPECT_EQ(fakes.standard_output(), "");
 }
 
 TEST(AnswerEditor, IgnoredAndBeepingKeysLeaveTheAnswer) {
-  ScriptedConsole console(20, 4, true, true);
-  console.Type("a\n");
-  console.Press(K(KeyKind::kFunction, 1));
-  console.Press(K(KeyKind::kUp));
-  console.Type(
+  ConsoleOnFakes fakes(20, 4, true, true);
+  fakes.keys.Type("a\n");
+  fakes.keys.Press(K(KeyKind::kFunction, 1));
+  fakes.keys.Press(K(KeyKind::kUp));
+  fakes.keys.Type(
       "\x07"
       "\x01"
       "\x1a\r");
-  EXPECT_EQ(EditAnswer(console), "a\x01\x1a");
-  EXPECT_EQ(console.beeps(), 2);
+  EXPECT_EQ(EditAnswer(fakes.console), "a\x01\x1a");
+  EXPECT_EQ(fakes.beeps(), 2);
 }
 
 struct LimitCase {
@@ -393,20 +393,20 @@ TEST(AnswerEditor, TheLimitOf255RefusesWholeBatches) {
       {"typed ahead, 256", false, true, 256, 240, 1},
   };
   for (const LimitCase& c : cases) {
-    ScriptedConsole console(80, 25, c.input_redirected, false);
-    console.set_typed_ahead(c.typed_ahead);
-    console.Type(std::string(c.typed, 'n') + "\r");
-    EXPECT_EQ(EditAnswer(console).size(), c.stored) << c.name;
-    EXPECT_EQ(console.beeps(), c.beeps) << c.name;
+    ConsoleOnFakes fakes(80, 25, c.input_redirected, false);
+    fakes.keys.typed_ahead = c.typed_ahead;
+    fakes.keys.Type(std::string(c.typed, 'n') + "\r");
+    EXPECT_EQ(EditAnswer(fakes.console).size(), c.stored) << c.name;
+    EXPECT_EQ(fakes.beeps(), c.beeps) << c.name;
   }
 }
 
 TEST(AnswerEditor, AKeyThatIsNotACharacterStoresTheBatchFirst) {
-  ScriptedConsole console(40, 4, true, false);  // batches of 16 wait for a reason to go
-  console.Type("abcde");
-  console.Press(K(KeyKind::kLeft));
-  console.Type("X\r");
-  EXPECT_EQ(EditAnswer(console), "abcdX");
+  ConsoleOnFakes fakes(40, 4, true, false);  // batches of 16 wait for a reason to go
+  fakes.keys.Type("abcde");
+  fakes.keys.Press(K(KeyKind::kLeft));
+  fakes.keys.Type("X\r");
+  EXPECT_EQ(EditAnswer(fakes.console), "abcdX");
 }
 
 // Whatever the keys, the screen shows exactly the answer from where it began, and the cursor
@@ -429,26 +429,24 @@ TEST(AnswerEditor, ScreenAlwaysShowsTheAnswer) {
   std::mt19937 random(4242);
   int scrolled = 0;
   for (int run = 0; run < 400; ++run) {
-    ScriptedConsole console(kColumns, kRows, run % 3 == 1, false);
-    console.set_typed_ahead(run % 3 == 2);
-    console.MoveCursor(kStartRow, 1);
-    console.PrintText("PRO", false);
-    console.MoveCursor(kStartRow, kStartColumn);
+    ConsoleOnFakes fakes(kColumns, kRows, run % 3 == 1, false, {kStartRow, 1});
+    fakes.keys.typed_ahead = run % 3 == 2;
+    fakes.console.PrintText("PRO ", false);  // the answer starts at kStartColumn
     const int length = 1 + run % 120;
     for (int i = 0; i < length; ++i) {
-      console.Press(alphabet[random() % alphabet.size()]);
+      fakes.keys.Press(alphabet[random() % alphabet.size()]);
     }
-    console.Press(K(KeyKind::kEnd));
-    console.Type("\r");
-    const std::string answer = EditAnswer(console);
+    fakes.keys.Press(K(KeyKind::kEnd));
+    fakes.keys.Type("\r");
+    const std::string answer = EditAnswer(fakes.console);
 
-    if (console.scrolls() > 0) ++scrolled;
-    const int origin_row = kStartRow - console.scrolls();
+    if (fakes.display.window_scrolls > 0) ++scrolled;
+    const int origin_row = kStartRow - fakes.display.window_scrolls;
     ASSERT_GE(origin_row, 1);
-    ASSERT_EQ(console.Row(origin_row).substr(0, 4), "PRO ") << "run " << run;
+    ASSERT_EQ(fakes.Row(origin_row).substr(0, 4), "PRO ") << "run " << run;
     std::string shown;
     for (int r = origin_row; r < kRows; ++r) {
-      shown += console.Row(r).substr(r == origin_row ? kStartColumn - 1 : 0);
+      shown += fakes.Row(r).substr(r == origin_row ? kStartColumn - 1 : 0);
     }
     ASSERT_EQ(shown, answer + std::string(shown.size() - answer.size(), ' ')) << "run " << run;
 
@@ -458,10 +456,10 @@ TEST(AnswerEditor, ScreenAlwaysShowsTheAnswer) {
     const int row = origin_row + end / kColumns;
     const int column = end % kColumns + 1;
     const bool same_place =
-        (console.CursorRow() == row && console.CursorColumn() == column) ||
-        (column == 1 && console.CursorRow() == row - 1 && console.CursorColumn() == kColumns + 1);
-    ASSERT_TRUE(same_place) << "run " << run << ": cursor " << console.CursorRow() << ','
-                            << console.CursorColumn() << " for " << row << ',' << column;
+        (fakes.CursorRow() == row && fakes.CursorColumn() == column) ||
+        (column == 1 && fakes.CursorRow() == row - 1 && fakes.CursorColumn() == kColumns + 1);
+    ASSERT_TRUE(same_place) << "run " << run << ": cursor " << fakes.CursorRow() << ','
+                            << fakes.CursorColumn() << " for " << row << ',' << column;
   }
   EXPECT_GT(scrolled, 20);  // the runs did reach answers that scroll the window
 }

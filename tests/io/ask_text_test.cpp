@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "io/console_fakes.hpp"
 #include "io/failure.hpp"
-#include "io/scripted_console.hpp"
 
 namespace purgolix::io {
 namespace {
 
-using testing::ScriptedConsole;
+using testing::ConsoleOnFakes;
 
 // Both sides redirected: everything AskText shows is in the standard output.
 struct AskCase {
@@ -36,69 +36,69 @@ TEST(AskText, PromptAnswerAndRefusalsAsTheOutputShowsThem) {
   };
   for (const AskCase& c : cases) {
     MemoryPool pool;
-    ScriptedConsole console(80, 25, true, true);
-    console.Type(c.input);
-    const Text field = AskText(pool, console, "Name: ");
+    ConsoleOnFakes fakes(80, 25, true, true);
+    fakes.keys.Type(c.input);
+    const Text field = AskText(pool, fakes.console, "Name: ");
     EXPECT_EQ(field.bytes(), c.field) << c.name;
-    EXPECT_EQ(console.standard_output(), c.output) << c.name;
+    EXPECT_EQ(fakes.standard_output(), c.output) << c.name;
     EXPECT_EQ(pool.used(), MemoryPool::TextCost(c.field.size())) << c.name;
   }
 }
 
 TEST(AskText, PromptIsPrintedWithoutTheFitRule) {
-  ScriptedConsole console(20, 5);
-  console.PrintText("0123456789", false);
-  console.Type("x\r");
+  ConsoleOnFakes fakes(20, 5);
+  fakes.console.PrintText("0123456789", false);
+  fakes.keys.Type("x\r");
   MemoryPool pool;
-  AskText(pool, console, "A prompt too long");  // 17 bytes from column 11: no line end first
-  EXPECT_EQ(console.Row(1), "0123456789A prompt t");
-  EXPECT_EQ(console.Row(2), "oo longx            ");
+  AskText(pool, fakes.console, "A prompt too long");  // 17 bytes from column 11: no line end first
+  EXPECT_EQ(fakes.Row(1), "0123456789A prompt t");
+  EXPECT_EQ(fakes.Row(2), "oo longx            ");
 }
 
 TEST(AskText, NoRoomForTheFieldIsOutOfStringSpaceThenRedo) {
   MemoryPool pool(6);  // room for a text of 4 bytes, not of 5
-  ScriptedConsole console(80, 25, true, true);
-  console.Type("abcde\rabcd\r");
-  const Text field = AskText(pool, console, "? ");
+  ConsoleOnFakes fakes(80, 25, true, true);
+  fakes.keys.Type("abcde\rabcd\r");
+  const Text field = AskText(pool, fakes.console, "? ");
   EXPECT_EQ(field.bytes(), "abcd");
-  EXPECT_EQ(console.standard_output(),
+  EXPECT_EQ(fakes.standard_output(),
             "? abcde\r\n\r\nOut of string space\r\nRedo from start\r\n? abcd\r\n");
 }
 
 TEST(AskText, OutputRedirectedGetsTheAnswerWhileTheScreenShowsTheEcho) {
-  ScriptedConsole console(20, 5, false, true);
-  console.Type("ab,c\rabc\r");
+  ConsoleOnFakes fakes(20, 5, false, true);
+  fakes.keys.Type("ab,c\rabc\r");
   MemoryPool pool;
-  EXPECT_EQ(AskText(pool, console, "P: ").bytes(), "abc");
-  EXPECT_EQ(console.standard_output(), "P: ab,c\r\n\r\nRedo from start\r\nP: abc\r\n");
+  EXPECT_EQ(AskText(pool, fakes.console, "P: ").bytes(), "abc");
+  EXPECT_EQ(fakes.standard_output(), "P: ab,c\r\n\r\nRedo from start\r\nP: abc\r\n");
   // The screen saw only the echoes, each answer's row ended there by its own line end.
-  EXPECT_EQ(console.Row(1), "ab,c                ");
-  EXPECT_EQ(console.Row(2), "abc                 ");
-  EXPECT_EQ(console.CursorRow(), 3);
+  EXPECT_EQ(fakes.Row(1), "ab,c                ");
+  EXPECT_EQ(fakes.Row(2), "abc                 ");
+  EXPECT_EQ(fakes.CursorRow(), 3);
 }
 
 TEST(AskText, LineEndAfterAWrappedAnswerComesFromTheEditingRow) {
-  ScriptedConsole console(10, 6);
-  console.Type("abcdefghijklmn");
-  console.Press({platform::KeyKind::kHome, 0});
-  console.Type("\r");
+  ConsoleOnFakes fakes(10, 6);
+  fakes.keys.Type("abcdefghijklmn");
+  fakes.keys.Press({platform::KeyKind::kHome, 0});
+  fakes.keys.Type("\r");
   MemoryPool pool;
-  AskText(pool, console, "> ");
-  console.PrintText("next", false);
-  EXPECT_EQ(console.Row(1), "> abcdefgh");
-  EXPECT_EQ(console.Row(2), "nextmn    ");  // written over the answer's second row
+  AskText(pool, fakes.console, "> ");
+  fakes.console.PrintText("next", false);
+  EXPECT_EQ(fakes.Row(1), "> abcdefgh");
+  EXPECT_EQ(fakes.Row(2), "nextmn    ");  // written over the answer's second row
 }
 
 TEST(AskText, BreakAndEndOfInputLeaveThroughAskText) {
   MemoryPool pool;
-  ScriptedConsole broken(80, 25);
-  broken.Type("ab\x03");
-  EXPECT_THROW(AskText(pool, broken, "? "), BreakRequested);
+  ConsoleOnFakes broken(80, 25);
+  broken.keys.Type("ab\x03");
+  EXPECT_THROW(AskText(pool, broken.console, "? "), BreakRequested);
 
-  ScriptedConsole ended(80, 25, true, true);
-  ended.Type("ab,\rab");
+  ConsoleOnFakes ended(80, 25, true, true);
+  ended.keys.Type("ab,\rab");
   try {
-    AskText(pool, ended, "? ");
+    AskText(pool, ended.console, "? ");
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), failure::kInputPastEndOfFile);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
 #include "io/memory_pool.hpp"
 #include "io/text_channel.hpp"
 #include "platform/file_system.hpp"

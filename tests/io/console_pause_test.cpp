@@ -5,23 +5,14 @@
 #include <algorithm>
 #include <map>
 
+#include "io/console_fakes.hpp"
+
 namespace purgolix::io {
 namespace {
 
 constexpr std::int64_t kMs = 1000000;
 
-class FakeClock final : public platform::Clock {
- public:
-  explicit FakeClock(std::int64_t start) : now_(start) {}
-  std::int64_t NowNanoseconds() const override { return now_; }
-  void SleepNanoseconds(std::int64_t duration) const override {
-    now_ += std::max<std::int64_t>(duration, 0);
-  }
-  void AdvanceTo(std::int64_t t) const { now_ = std::max(now_, t); }
-
- private:
-  mutable std::int64_t now_;
-};
+using FakeClock = testing::VirtualClock;
 
 // A keyboard whose count of unread bytes changes at scripted moments.
 class FakeKeyWatch final : public platform::KeyWatch {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
 #include "io/failure.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 

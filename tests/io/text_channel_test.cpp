@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "io/channel_table.hpp"
 #include "io/failure.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"

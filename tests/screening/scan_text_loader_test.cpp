@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
+#include "io/console_fakes.hpp"
 #include "io/failure.hpp"
-#include "io/scripted_console.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "screening/plain_search.hpp"
 #include "support/scratch_cwd.hpp"
@@ -42,8 +42,8 @@ template <typename Load>
 Outcome LoadWith(std::size_t capacity, Load load) {
   io::MemoryPool pool(capacity);
   io::ChannelTable channels(pool, platform::HostFileSystem());
-  testing::ScriptedConsole console(80, 25, true, true);
-  io::Runtime runtime{pool, channels, console};
+  testing::ConsoleOnFakes fakes(80, 25, true, true);
+  io::Runtime runtime{pool, channels, fakes.console};
   RunState state;
   state.process_file = io::Text(pool, "in.txt");
   Outcome outcome;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
+#include "io/console_fakes.hpp"
 #include "io/failure.hpp"
-#include "io/scripted_console.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "support/scratch_cwd.hpp"
 
@@ -61,8 +61,8 @@ Outcome Run(const std::string& file, std::size_t capacity, std::size_t held, Loa
   io::MemoryPool pool(capacity);
   const io::PoolCharge other = pool.ChargeBlock(held);  // the scan text and the names
   io::ChannelTable channels(pool, platform::HostFileSystem());
-  testing::ScriptedConsole console(80, 25, true, true);
-  io::Runtime runtime{pool, channels, console};
+  testing::ConsoleOnFakes fakes(80, 25, true, true);
+  io::Runtime runtime{pool, channels, fakes.console};
   RunState state;
   Outcome outcome;
   try {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "io/channel_table.hpp"
+#include "io/console_fakes.hpp"
 #include "io/failure.hpp"
-#include "io/scripted_console.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
 #include "screening/multi_word_search.hpp"
 #include "screening/plain_search.hpp"
@@ -69,8 +69,8 @@ Outcome Run(std::size_t capacity, const std::string& scan, const Words& words, S
 Outcome Fast(std::size_t capacity, const std::string& scan, const Words& words) {
   return Run(capacity, scan, words, [](Loaded& loaded) {
     io::ChannelTable channels(loaded.pool, platform::HostFileSystem());
-    testing::ScriptedConsole console(80, 25, true, true);
-    io::Runtime runtime{loaded.pool, channels, console};
+    testing::ConsoleOnFakes fakes(80, 25, true, true);
+    io::Runtime runtime{loaded.pool, channels, fakes.console};
     SearchWordList(loaded.state, runtime);
   });
 }

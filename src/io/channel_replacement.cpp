@@ -1,0 +1,44 @@
+#include "io/channel_replacement.hpp"
+
+#include <vector>
+
+#include "io/channel_failures.hpp"
+#include "io/failure.hpp"
+
+namespace purgolix::io {
+
+using platform::HostError;
+
+ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view target, Site site)
+    : channels_(channels), target_path_(channels.HostPathOf(target, site)), copy_(target_path_) {
+  if (copy_.created() != HostError::kNone) {
+    RaiseFailure(OpenFailure(ChannelMode::kBinary, copy_.created()), site);
+  }
+}
+
+bool ChannelReplacement::IsTarget(int number) {
+  platform::FileIdentity target;
+  return channels_.files().Identify(target_path_, target) &&
+         channels_.Channel(number).identity() == target;
+}
+
+void ChannelReplacement::CopyFrom(int number, Site site) {
+  if (IsTarget(number)) return;
+  const HostError error = copy_.CopyFrom(channels_.Channel(number).fd());
+  if (error != HostError::kNone) RaiseFailure(TransferFailure(error), site);
+}
+
+void ChannelReplacement::PutInPlace(Site site) {
+  const HostError error = copy_.PutInPlace();
+  if (error != HostError::kNone) RaiseFailure(TransferFailure(error), site);
+}
+
+void FlushDiskBuffers(ChannelTable& channels, std::initializer_list<std::string_view> names) {
+  std::vector<std::string> paths;
+  for (const std::string_view name : names) {
+    if (auto path = channels.HostPathIfNamed(name)) paths.push_back(std::move(*path));
+  }
+  channels.files().FlushFileSystemsOf(paths);
+}
+
+}  // namespace purgolix::io

@@ -1,0 +1,43 @@
+// A file replaced by a copy of the file an open channel holds. The copy is prepared in a new
+// file beside the one it replaces and put in place only when it is complete, so a failure
+// leaves the old file as it was. The host's refusals raise as a channel's own do: creating
+// the new file as an open, the rest as a transfer.
+#pragma once
+
+#include <initializer_list>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "io/channel_table.hpp"
+#include "platform/replacement_copy.hpp"
+
+namespace purgolix::io {
+
+class ChannelReplacement {
+ public:
+  using Site = std::source_location;
+
+  // Creates the new, empty file beside the file that `target` names. The new file is
+  // removed again unless it is put in place.
+  ChannelReplacement(ChannelTable& channels, std::string_view target, Site site = Site::current());
+
+  // Copies the whole file of channel `number`. When that is the target file itself, the
+  // new file stays empty.
+  void CopyFrom(int number, Site site = Site::current());
+  // Writes the new file to disk and renames it over the target.
+  void PutInPlace(Site site = Site::current());
+
+ private:
+  bool IsTarget(int number);
+
+  ChannelTable& channels_;
+  std::string target_path_;
+  platform::ReplacementCopy copy_;
+};
+
+// Writes out the disk buffers of the file systems that hold the named files. A name the
+// rules refuse is passed over: it fails later, where it is opened.
+void FlushDiskBuffers(ChannelTable& channels, std::initializer_list<std::string_view> names);
+
+}  // namespace purgolix::io

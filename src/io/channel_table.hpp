@@ -1,0 +1,89 @@
+// The numbered channels of the run: opening by DOS file name, reading text lines, writing
+// lines, binary access, closing. Every failure is raised with its number at the call site.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/channel_mode.hpp"
+#include "io/failure.hpp"
+#include "io/file_name.hpp"
+#include "io/memory_pool.hpp"
+#include "io/text.hpp"
+#include "io/text_channel.hpp"
+#include "platform/file_system.hpp"
+
+namespace purgolix::io {
+
+class ChannelTable {
+ public:
+  ChannelTable(MemoryPool& pool, platform::FileSystem& files);
+  ~ChannelTable();
+  ChannelTable(const ChannelTable&) = delete;
+  ChannelTable& operator=(const ChannelTable&) = delete;
+
+  using Site = std::source_location;
+
+  void OpenChannel(std::string_view name, int number, ChannelMode mode,
+                   Site site = Site::current());
+  // As OpenChannel, except that a missing file is not created: false then, once it is known
+  // that the open could have created it (what it would have met is raised as it would be).
+  bool OpenIfPresent(std::string_view name, int number, ChannelMode mode,
+                     Site site = Site::current());
+  // Closes each listed channel in order; numbers not open are skipped. An empty list closes
+  // every open channel.
+  void CloseChannels(std::initializer_list<int> numbers, Site site = Site::current());
+  // Closes every open channel, going on past a failing one; the failures in the order met.
+  std::vector<Failure> CloseAllCollecting(Site site = Site::current());
+
+  bool AtEndOfText(int number, Site site = Site::current());
+  Text ReadLine(int number, Site site = Site::current());
+  // Reads a line and drops it: the same failures as ReadLine, at the same point, without
+  // building the text.
+  void SkipLine(int number, Site site = Site::current());
+  void WriteLine(int number, std::string_view text, Site site = Site::current());
+
+  // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
+  // for clears the channel's end flag; a full read or write sets it.
+  std::size_t ReadAt(int number, std::uint64_t offset, std::span<std::uint8_t> into,
+                     Site site = Site::current());
+  void WriteAt(int number, std::uint64_t offset, std::span<const std::uint8_t> bytes,
+               Site site = Site::current());
+
+  // The host path that a DOS name stands for, after the name rules (which raise as an open
+  // would).
+  std::string HostPathOf(std::string_view name, Site site = Site::current());
+  // The same without raising: nothing for a name that the rules refuse.
+  std::optional<std::string> HostPathIfNamed(std::string_view name);
+
+  bool IsOpen(int number) const;
+  // The open channel itself, for the file replacement's copy.
+  TextChannel& Channel(int number);
+  platform::FileSystem& files() { return files_; }
+
+ private:
+  TextChannel& Require(int number, const Site& site);
+  TextChannel& RequireLines(int number, const Site& site);
+  FullName Normalise(std::string_view name, const Site& site);
+  void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
+  bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
+  int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+                 bool& read_only_medium, bool create);
+  // The channel's block in the pool; a refusal closes `fd` first.
+  PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);
+  void CloseOne(int number, const Site& site);
+
+  MemoryPool& pool_;
+  platform::FileSystem& files_;
+  std::map<int, std::unique_ptr<TextChannel>> open_;
+};
+
+}  // namespace purgolix::io

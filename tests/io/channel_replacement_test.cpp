@@ -1,0 +1,82 @@
+// The replacement of a file by a copy of a channel's file, on real files in a scratch
+// directory: the copy, the same-file road, an unfinished copy and where a refusal is raised.
+#include "io/channel_replacement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <source_location>
+
+#include "io/failure.hpp"
+#include "platform/file_system.hpp"
+#include "support/scratch_cwd.hpp"
+
+namespace purgolix::io {
+namespace {
+
+constexpr int kSource = 1;
+
+class ChannelReplacementTest : public ::testing::Test {
+ protected:
+  ChannelReplacementTest() {
+    dir().Write("LETTER.TXT", "the old text\r\n");
+    dir().Write("NICE.TXT", "the new text\r\n");
+  }
+  const testing::ScratchDir& dir() const { return scratch_.dir(); }
+  std::size_t Entries() const {
+    const std::filesystem::directory_iterator entries(dir().path());
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+  }
+
+  testing::InScratchDir scratch_;
+  MemoryPool pool_;
+  ChannelTable channels_{pool_, platform::HostFileSystem()};
+};
+
+TEST_F(ChannelReplacementTest, TheTargetBecomesACopyOfTheChannelsFile) {
+  channels_.OpenChannel("nice.txt", kSource, ChannelMode::kBinary);
+  ChannelReplacement replacement(channels_, "letter.txt");
+  replacement.CopyFrom(kSource);
+  EXPECT_EQ(Entries(), 3u);  // the new file waits beside the target
+  channels_.CloseChannels({kSource});
+  replacement.PutInPlace();
+  EXPECT_EQ(dir().Read("LETTER.TXT"), "the new text\r\n");
+  EXPECT_EQ(Entries(), 2u);
+}
+
+TEST_F(ChannelReplacementTest, BothNamesForOneFileLeaveItEmpty) {
+  channels_.OpenChannel("LETTER.TXT", kSource, ChannelMode::kBinary);
+  ChannelReplacement replacement(channels_, ".\\letter.txt");
+  replacement.CopyFrom(kSource);
+  channels_.CloseChannels({kSource});
+  replacement.PutInPlace();
+  EXPECT_EQ(dir().Read("LETTER.TXT"), "");
+}
+
+TEST_F(ChannelReplacementTest, ACopyNotPutInPlaceLeavesTheTargetAndNoNewFile) {
+  channels_.OpenChannel("NICE.TXT", kSource, ChannelMode::kBinary);
+  {
+    ChannelReplacement replacement(channels_, "LETTER.TXT");
+    replacement.CopyFrom(kSource);
+  }
+  EXPECT_EQ(dir().Read("LETTER.TXT"), "the old text\r\n");
+  EXPECT_EQ(Entries(), 2u);
+}
+
+// The failure names the place that asked for the replacement, not one inside the channels
+// (here the new file cannot be made: its directory is missing).
+TEST_F(ChannelReplacementTest, ARefusedNewFileRaisesAsAnOpenAtTheCallersSite) {
+  const std::source_location site = std::source_location::current();
+  try {
+    ChannelReplacement replacement(channels_, "NOWHERE\\LETTER.TXT", site);
+    FAIL() << "no failure";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.number(), 0);
+    EXPECT_EQ(f.where().segment, LocationOf(site).segment);
+    EXPECT_EQ(f.where().offset, LocationOf(site).offset);
+  }
+  EXPECT_EQ(Entries(), 2u);
+}
+
+}  // namespace
+}  // namespace purgolix::io
