@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "io/failure.hpp"
+#include "io/file_name.hpp"
 #include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
 #include "io/text.hpp"
