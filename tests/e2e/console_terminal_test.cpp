@@ -15,8 +15,7 @@
 #include "io/console.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "support/ending_signals.hpp"
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -34,20 +33,11 @@ long long MonotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-class ConsoleTerminalTest : public ::testing::Test {
+// Each test runs a console of its own in the forked child.
+class ConsoleTerminalTest : public PtyTest {
  protected:
-  bool Start(const std::function<int()>& body) {
-    std::string why;
-    session_ = PtySession::StartFunction(body, PtyOptions{}, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
-  }
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
+  bool Start(const std::function<int()>& body) { return StartFunction(body); }
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked) {
   START_OR_SKIP([] {

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "support/run_binary.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace purgolix::testing {
 
