@@ -37,8 +37,7 @@ TEST_F(ChannelFaultTest, AFullDiskFailsWhereTheBlockIsWrittenOutAndClosesTheChan
   files_.capacity = 100;
   channels_.OpenChannel("letter.txt", 1, ChannelMode::kWriting);
   channels_.WriteLine(1, std::string(300, 'a'));  // waits in the block
-  EXPECT_EQ(FailureOf([&] { channels_.WriteLine(1, std::string(300, 'b')); }),
-            failure::kDiskFull);
+  EXPECT_EQ(FailureOf([&] { channels_.WriteLine(1, std::string(300, 'b')); }), failure::kDiskFull);
   EXPECT_EQ(files_.files[kLetter], std::string(100, 'a')) << "the bytes that found room";
   EXPECT_FALSE(channels_.IsOpen(1));
   EXPECT_EQ(files_.open_handles(), 0u);
@@ -67,8 +66,8 @@ struct RefusalCase {
 
 TEST_F(ChannelFaultTest, AProtectedMediumOrAForeignLockRefusesTheOpenAsEachModeSays) {
   for (const RefusalCase& c : {
-           RefusalCase{"protected: writing a new file", true, false, false,
-                       ChannelMode::kWriting, failure::kPermissionDenied},
+           RefusalCase{"protected: writing a new file", true, false, false, ChannelMode::kWriting,
+                       failure::kPermissionDenied},
            RefusalCase{"protected: writing an old file", true, false, true, ChannelMode::kWriting,
                        failure::kPermissionDenied},
            RefusalCase{"protected: reading", true, false, true, ChannelMode::kReading, 0},
