@@ -173,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chunked.read_sizes = chunks;
   Lines through_channel;
   const bool stopped = ReadThroughChannel(chunked, through_channel);
+  if (chunked.files.at("/WORK/IN.TXT") != file) Fail("a reading channel changed its file");
   if (stopped) {
     const bool prefix =
         through_channel.size() <= expected.size() &&
