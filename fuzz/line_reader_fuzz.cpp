@@ -16,7 +16,7 @@
 #include "io/failure.hpp"
 #include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
-#include "platform/file_system.hpp"
+#include "support/fake_file_system.hpp"
 
 namespace {
 
@@ -134,62 +134,8 @@ Lines ReadAlone(const std::string& file) {
 
 // ---- Through a reading channel ----
 
-// One file, handed out in blocks whose sizes the input chooses (at least one byte while any
-// remain: an empty read is the physical end).
-class ChunkedFile final : public purgolix::platform::FileSystem {
- public:
-  ChunkedFile(std::string bytes, std::vector<std::size_t> chunks)
-      : bytes_(std::move(bytes)), chunks_(std::move(chunks)) {}
-
-  std::optional<std::string> CurrentDirectory() override { return "/"; }
-  std::string HostPath(const purgolix::io::FullName& name) override {
-    std::string path;
-    for (const auto& p : name.parts) path += "/" + p.text;
-    return path;
-  }
-  bool Identify(const std::string&, purgolix::platform::FileIdentity& identity) override {
-    identity = {1, 1};
-    return true;
-  }
-  purgolix::platform::OpenedFile Open(const std::string&, purgolix::platform::Access) override {
-    return {3, purgolix::platform::HostError::kNone};
-  }
-  purgolix::platform::HostError Create(const std::string&) override {
-    return purgolix::platform::HostError::kNone;
-  }
-  purgolix::platform::IoResult ReadAt(int, std::uint64_t offset,
-                                      std::span<std::uint8_t> into) override {
-    if (offset > bytes_.size()) Fail("read past the end of the file");
-    std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - offset);
-    if (!chunks_.empty()) n = std::min(n, chunks_[reads_++ % chunks_.size()]);
-    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
-    return {n, purgolix::platform::HostError::kNone};
-  }
-  purgolix::platform::IoResult WriteAt(int, std::uint64_t, std::span<const std::uint8_t>) override {
-    Fail("a reading channel wrote");
-  }
-  purgolix::platform::HostError Truncate(int, std::uint64_t) override {
-    Fail("a reading channel cut its file");
-  }
-  std::uint64_t Size(int) override { return bytes_.size(); }
-  purgolix::platform::FileIdentity IdentityOf(int) override { return {1, 1}; }
-  purgolix::platform::HostError Close(int) override { return purgolix::platform::HostError::kNone; }
-  purgolix::platform::HostError Remove(const std::string&) override {
-    return purgolix::platform::HostError::kNone;
-  }
-  purgolix::platform::HostError CreateRefusal(const std::string&) override {
-    Fail("a reading channel asked whether it could create its file");
-  }
-  void FlushFileSystemsOf(std::span<const std::string>) override {}
-
- private:
-  std::string bytes_;
-  std::vector<std::size_t> chunks_;
-  std::size_t reads_ = 0;
-};
-
 // The lines a channel delivers; stops early (true) when a line outgrows the memory pool.
-bool ReadThroughChannel(ChunkedFile& file, Lines& lines) {
+bool ReadThroughChannel(purgolix::testing::FakeFileSystem& file, Lines& lines) {
   purgolix::io::MemoryPool pool;
   purgolix::io::ChannelTable channels(pool, file);
   channels.OpenChannel("IN.TXT", 1, purgolix::io::ChannelMode::kReading);
@@ -221,9 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Lines expected = ReferenceLines(file);
   if (ReadAlone(file) != expected) Fail("ReadLineFrom differs from the state table");
 
-  ChunkedFile chunked(file, chunks);
+  // The file arrives in blocks whose sizes the input chooses.
+  purgolix::testing::FakeFileSystem chunked;
+  chunked.files["/WORK/IN.TXT"] = file;
+  chunked.read_sizes = chunks;
   Lines through_channel;
   const bool stopped = ReadThroughChannel(chunked, through_channel);
+  if (chunked.files.at("/WORK/IN.TXT") != file) Fail("a reading channel changed its file");
   if (stopped) {
     const bool prefix =
         through_channel.size() <= expected.size() &&

@@ -12,8 +12,9 @@ build=${PURGOLIX_FUZZ_BUILD:-$(dirname "$here")/build/fuzz}
 seconds=${1:-30}
 [ $# -gt 0 ] && shift
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" >/dev/null
+# The fuzz preset of the main project, in its own folder or in PURGOLIX_FUZZ_BUILD.
+(cd "$here/.." && cmake --preset fuzz -B "$build" >/dev/null &&
+   cmake --build "$build" --target purgolix_fuzz >/dev/null)
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Style checks: (a) every C++ file of src/, tests/, fuzz/ and bench/ is formatted as
-# .clang-format says; (b) clang-tidy, with the checks of .clang-tidy, finds nothing in src/.
-# Read-only: it never rewrites a file. To format a file: clang-format-16 -i FILE.
-#   tools/style-check.sh            both checks
+# .clang-format says; (b) clang-tidy, with the checks of .clang-tidy, finds nothing in src/;
+# (c) every include of src/ runs down the layers (tools/layer-check.sh, which the build runs
+# too). Read-only: it never rewrites a file. To format a file: clang-format-16 -i FILE.
+#   tools/style-check.sh            all three
 #   tools/style-check.sh format     only (a)
 #   tools/style-check.sh tidy       only (b)
+#   tools/style-check.sh layers     only (c)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -53,5 +55,8 @@ if [ "$what" = all ] || [ "$what" = tidy ]; then
     echo "tidy: $(wc -l <<<"$findings") findings in ${#units[@]} files"
     status=1
   fi
+fi
+if [ "$what" = all ] || [ "$what" = layers ]; then
+  bash tools/layer-check.sh . || status=1
 fi
 exit "$status"

@@ -8,20 +8,13 @@
 #include <variant>
 #include <vector>
 
+#include "platform/full_name.hpp"
+
 namespace purgolix::io {
 
-struct NamePart {
-  std::string text;
-  bool from_current_directory = false;  // taken from the host as it stands, not folded
-};
-
-struct FullName {
-  std::string dos;              // "C:\DIR\NAME.EXT"
-  std::vector<NamePart> parts;  // from the root down
-  // What the name counts toward the limit of 129 and in a channel's block: `dos` with the
-  // current directory's share at most 64 characters, the most a DOS current directory holds.
-  std::size_t counted_length = 0;
-};
+// The record of a full name is the host file services' own: they find it on the host.
+using platform::FullName;
+using platform::NamePart;
 
 // A name that the rules refuse, with the failure number to raise.
 struct NameRefused {

@@ -24,8 +24,4 @@ Text Join(MemoryPool& pool, std::string_view a, std::string_view b, std::source_
   return Text(pool, std::move(joined), site);
 }
 
-void FoldInPlace(std::string& bytes) {
-  for (char& c : bytes) c = static_cast<char>(FoldByte(static_cast<unsigned char>(c)));
-}
-
 }  // namespace purgolix::io

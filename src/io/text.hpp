@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "io/memory_pool.hpp"
+#include "platform/letter_case.hpp"
 
 namespace purgolix::io {
 
@@ -47,10 +48,8 @@ PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length,
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b,
           std::source_location site = std::source_location::current());
 
-// Letters a to z folded to A to Z; every other byte, 0x80 and above included, unchanged.
-constexpr unsigned char FoldByte(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
-}
-void FoldInPlace(std::string& bytes);
+// The fold of a to z, which the host's case-blind names use too.
+using platform::FoldByte;
+using platform::FoldInPlace;
 
 }  // namespace purgolix::io

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/file_name.hpp"
+#include "platform/full_name.hpp"
 
 namespace purgolix::platform {
 
@@ -56,7 +56,7 @@ class FileSystem {
   virtual std::optional<std::string> CurrentDirectory() = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
   // spelling for parts that do not exist.
-  virtual std::string HostPath(const io::FullName& name) = 0;
+  virtual std::string HostPath(const FullName& name) = 0;
   virtual bool Identify(const std::string& host_path, FileIdentity& identity) = 0;
   virtual OpenedFile Open(const std::string& host_path, Access access) = 0;
   // Creates a missing file, empty, as an ordinary file.

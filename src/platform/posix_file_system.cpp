@@ -8,12 +8,12 @@
 #include <climits>
 #include <optional>
 
-#include "io/text.hpp"
 #include "platform/create_refusal.hpp"
 #include "platform/disk_flush.hpp"
 #include "platform/file_system.hpp"
 #include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/letter_case.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -27,7 +27,7 @@ HostError MissingClass(const std::string& path) {
 }
 
 std::string Folded(std::string s) {
-  purgolix::io::FoldInPlace(s);
+  FoldInPlace(s);
   return s;
 }
 
@@ -91,7 +91,7 @@ class PosixFileSystem final : public FileSystem {
     return buffer;
   }
 
-  std::string HostPath(const io::FullName& name) override {
+  std::string HostPath(const FullName& name) override {
     std::string path;
     bool found_so_far = true;
     for (const auto& part : name.parts) {

@@ -34,13 +34,14 @@ constexpr std::string_view kRestore =
     "7\x1b[r\x1b"
     "8\x1b[0 q\x1b[?25h";
 
-// A byte that a terminal would take as a control if sent raw: shown as a stand-in instead,
-// so the terminal's cursor never leaves the model's.
-// The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue.
+// The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue: bits 0 and 2
+// change places, green and the intensity bit stay.
 int AnsiColour(int pc_colour) {
   return (pc_colour & 0x0A) | ((pc_colour & 1) << 2) | ((pc_colour & 4) >> 2);
 }
 
+// A byte that a terminal would take as a control if sent raw: shown as a stand-in instead,
+// so the terminal's cursor never leaves the model's.
 bool IsTerminalControl(std::uint8_t byte) {
   return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
 }

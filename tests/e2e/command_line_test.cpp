@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/pty_session.hpp"
+#include "support/pty_test.hpp"
 #include "support/run_binary.hpp"
 
 namespace purgolix::testing {
@@ -78,11 +78,6 @@ TEST(CommandLine, AnyOtherCommandLineIsAnOrdinaryRun) {
     EXPECT_EQ(result.output, RunBannerOutput() + "Replacing File, Please Wait...Done!\r\n");
     EXPECT_EQ(dir.Read("LETTER.TXT"), "withheld\r\n");
   }
-}
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 // On a terminal the answer stands at the shell's cursor like any command's output: the

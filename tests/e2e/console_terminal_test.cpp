@@ -17,8 +17,7 @@
 #include "platform/host_console.hpp"
 #include "platform/signal_handlers.hpp"
 #include "support/ending_signals.hpp"
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -43,20 +42,11 @@ struct StartedConsole {
   io::Console console{host.devices()};
 };
 
-class ConsoleTerminalTest : public ::testing::Test {
+// Each test runs a console of its own in the forked child.
+class ConsoleTerminalTest : public PtyTest {
  protected:
-  bool Start(const std::function<int()>& body) {
-    std::string why;
-    session_ = PtySession::StartFunction(body, PtyOptions{}, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
-  }
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
+  bool Start(const std::function<int()>& body) { return StartFunction(body); }
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked) {
   START_OR_SKIP([] {

@@ -26,16 +26,11 @@ constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
 constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
 constexpr const char* kNotice = "This letter was withdrawn.\r\n";
 
-void Put(const fs::path& dir, const std::string& name, std::string_view bytes) {
-  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 void LayScreeningRun(const fs::path& dir) {
-  Put(dir, "PURGOLIX.CFG", kConfig);
-  Put(dir, "BADWORDS.CTL", "darn\r\n");
-  Put(dir, "LETTER.TXT", kRudeLetter);
-  Put(dir, "NOTICE.TXT", kNotice);
+  WriteFile(dir / "PURGOLIX.CFG", kConfig);
+  WriteFile(dir / "BADWORDS.CTL", "darn\r\n");
+  WriteFile(dir / "LETTER.TXT", kRudeLetter);
+  WriteFile(dir / "NOTICE.TXT", kNotice);
 }
 
 // ---- Signals ----
@@ -109,7 +104,7 @@ TEST(FaultLimit, AWritePastTheFileSizeLimitIsAFullDisk) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     LayScreeningRun(dir.path());
-    Put(dir.path(), "NOTICE.TXT", std::string(64 * 1024, 'n'));
+    WriteFile(dir.path() / "NOTICE.TXT", std::string(64 * 1024, 'n'));
     if (!c.with_config) fs::remove(dir.path() / "PURGOLIX.CFG");
     const DirSnapshot before(dir.path());
     FaultRun run;
@@ -149,7 +144,7 @@ const std::vector<RoadCase> kRoads = {
 void LayRoad(const fs::path& dir, const RoadCase& c) {
   LayScreeningRun(dir);
   if (c.with_config) {
-    Put(dir, "PURGOLIX.CFG", c.config);
+    WriteFile(dir / "PURGOLIX.CFG", c.config);
   } else {
     fs::remove(dir / "PURGOLIX.CFG");
   }

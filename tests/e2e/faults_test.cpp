@@ -32,17 +32,12 @@ constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
 constexpr const char* kCleanLetter = "What a fine day.\r\n";
 constexpr const char* kNotice = "This letter was withdrawn.\r\n";
 
-void Put(const fs::path& dir, const std::string& name, std::string_view bytes) {
-  std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The four files of a screening run that ends in a replacement (or not, with a clean letter).
 void LayScreeningRun(const fs::path& dir, std::string_view letter) {
-  Put(dir, "PURGOLIX.CFG", kConfig);
-  Put(dir, "BADWORDS.CTL", kWords);
-  Put(dir, "LETTER.TXT", letter);
-  Put(dir, "NOTICE.TXT", kNotice);
+  WriteFile(dir / "PURGOLIX.CFG", kConfig);
+  WriteFile(dir / "BADWORDS.CTL", kWords);
+  WriteFile(dir / "LETTER.TXT", letter);
+  WriteFile(dir / "NOTICE.TXT", kNotice);
 }
 
 // The run ended by itself, with exit status 0, its output `before` and then the report.
@@ -67,7 +62,7 @@ TEST(FaultDiskFull, DuringTheReplacementTheFileToProcessSurvivesExactly) {
   TmpfsDir disk("size=256k");
   SKIP_UNLESS_MOUNTED(disk);
   LayScreeningRun(disk.path(), kRudeLetter);
-  Put(disk.path(), "NOTICE.TXT", std::string(64 << 10, 'n'));
+  WriteFile(disk.path() / "NOTICE.TXT", std::string(64 << 10, 'n'));
   disk.FillUp("FILLER");
   const DirSnapshot before(disk.path());
 
@@ -122,7 +117,7 @@ const std::vector<RoadCase> kCreatingRoads = {
 
 void LayRoad(const fs::path& dir, const RoadCase& c, std::string_view letter) {
   LayScreeningRun(dir, letter);
-  Put(dir, "PURGOLIX.CFG", c.config);
+  WriteFile(dir / "PURGOLIX.CFG", c.config);
   if (!c.removed.empty()) fs::remove(dir / c.removed);
 }
 
@@ -329,7 +324,7 @@ FaultRun MeasuredRun(std::chrono::seconds time_limit) {
 
 // A file of `size` bytes: `text` at its start, the rest a hole that reads as NUL bytes.
 void PutSparse(const fs::path& path, std::string_view text, off_t size) {
-  Put(path.parent_path(), path.filename().string(), text);
+  WriteFile(path, text);
   fs::resize_file(path, static_cast<std::uintmax_t>(size));
 }
 

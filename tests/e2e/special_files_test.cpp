@@ -30,7 +30,7 @@ void LayScreeningRun(const fs::path& dir) {
         {"BADWORDS.CTL", "darn\r\n"},
         {"LETTER.TXT", "a darn letter\r\n"},
         {"NOTICE.TXT", "withdrawn\r\n"}}) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    WriteFile(dir / name, bytes);
   }
 }
 

@@ -37,7 +37,7 @@ void LayScreeningRun(const fs::path& dir) {
                                     {"BADWORDS.CTL", "darn\r\n"},
                                     {"LETTER.TXT", "a darn letter\r\n"},
                                     {"NOTICE.TXT", kNotice}}) {
-    std::ofstream(dir / name, std::ios::binary) << bytes;
+    WriteFile(dir / name, bytes);
   }
 }
 
@@ -90,12 +90,10 @@ TEST(WorkingDirectoryName, IsTakenAsItStands) {
     const fs::path dir = scratch.path() / name;
     fs::create_directory(dir);
     EXPECT_EQ(RunPurgolix(dir, kFirstRunInput).output, kFirstRunOutput);
-    std::ifstream config(dir / "PURGOLIX.CFG", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(config), {}), kConfig);
+    EXPECT_EQ(ReadFile(dir / "PURGOLIX.CFG"), kConfig);
     LayScreeningRun(dir);
     EXPECT_EQ(RunPurgolix(dir).output, kReplaced);
-    std::ifstream letter(dir / "LETTER.TXT", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letter), {}), kNotice);
+    EXPECT_EQ(ReadFile(dir / "LETTER.TXT"), kNotice);
   }
 }
 
@@ -137,12 +135,10 @@ TEST(DeepWorkingDirectory, CountsAtMost64CharactersAndTheToolRuns) {
       relative += "DDDDDDDD\\";
     }
     fs::create_directories(nested);
-    std::ofstream(nested / "ABCDEF.X", std::ios::binary) << "a darn letter\r\n";
-    std::ofstream(dir / "PURGOLIX.CFG", std::ios::binary)
-        << relative + "abcdef.x\r\nnotice.txt\r\n";
+    WriteFile(nested / "ABCDEF.X", "a darn letter\r\n");
+    WriteFile(dir / "PURGOLIX.CFG", relative + "abcdef.x\r\nnotice.txt\r\n");
     EXPECT_EQ(RunPurgolix(dir).output, kReplaced);
-    std::ofstream(dir / "PURGOLIX.CFG", std::ios::binary)
-        << relative + "abcdefg.x\r\nnotice.txt\r\n";
+    WriteFile(dir / "PURGOLIX.CFG", relative + "abcdefg.x\r\nnotice.txt\r\n");
     const RunResult refused = RunPurgolix(dir);
     EXPECT_TRUE(EndsWithReport(refused.output, kBanner, "Bad file name"))
         << ::testing::PrintToString(refused.output);

@@ -9,30 +9,15 @@
 
 #include "io/channel_table.hpp"
 #include "io/memory_pool.hpp"
-#include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
-#include "support/run_binary.hpp"
+#include "support/scratch_cwd.hpp"
 
 namespace purgolix::io {
 namespace {
 namespace fs = std::filesystem;
 
-// Moves into `dir` for as long as it lives.
-class InDirectory {
- public:
-  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) {
-    fs::current_path(dir);
-  }
-  ~InDirectory() { fs::current_path(previous_); }
-  InDirectory(const InDirectory&) = delete;
-  InDirectory& operator=(const InDirectory&) = delete;
-
- private:
-  fs::path previous_;
-};
-
 std::size_t ChargeOfOpening(const fs::path& dir) {
-  const InDirectory in(dir);
+  const testing::InDirectory in(dir);
   MemoryPool pool;
   ChannelTable channels(pool, platform::HostFileSystem());
   channels.OpenChannel("in.txt", 1, ChannelMode::kWriting);

@@ -1,6 +1,4 @@
 // Opening, writing, appending and closing channels on real files.
-#include "io/text_channel.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

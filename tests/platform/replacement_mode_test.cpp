@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/replacement_copy.hpp"
-#include "support/run_binary.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace purgolix::platform {
 namespace {

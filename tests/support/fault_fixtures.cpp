@@ -40,14 +40,10 @@ TmpfsDir::~TmpfsDir() {
 }
 
 void TmpfsDir::Write(const std::string& name, std::string_view bytes) const {
-  std::ofstream out(disk_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  WriteFile(disk_ / name, bytes);
 }
 
-std::string TmpfsDir::Read(const std::string& name) const {
-  std::ifstream in(disk_ / name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string TmpfsDir::Read(const std::string& name) const { return ReadFile(disk_ / name); }
 
 bool TmpfsDir::MakeReadOnly() {
   if (mount(nullptr, disk_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
@@ -92,8 +88,7 @@ DirSnapshot::DirSnapshot(const fs::path& dir) {
     e.mtime_ns = Nanoseconds(st.st_mtim);
     e.ctime_ns = Nanoseconds(st.st_ctim);
     if (S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) {
-      std::ifstream in(item.path(), std::ios::binary);
-      e.bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      e.bytes = ReadFile(item.path());
     }
     entries_[item.path().filename().string()] = std::move(e);
   }

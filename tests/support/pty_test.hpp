@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,12 @@ class PtyTest : public ::testing::Test {
     session_ = PtySession::Start(argv, options, skip_reason_);
     return session_ != nullptr;
   }
+  // Runs `body` on the terminal instead, in a forked child (its return value the exit status).
+  bool StartFunction(const std::function<int()>& body, PtyOptions options = {}) {
+    options.directory = dir_.path();
+    session_ = PtySession::StartFunction(body, options, skip_reason_);
+    return session_ != nullptr;
+  }
   // The terminal's settings are the ones it had before the program.
   bool ShellSettings() const {
     return SameSettings(session_->Settings(), session_->initial_settings());
@@ -41,7 +48,7 @@ class PtyTest : public ::testing::Test {
   std::string skip_reason_;
 };
 
-// Starts the binary with Start(...) of the fixture, or skips the test.
+// Starts the program with Start(...) of the fixture, or skips the test.
 #define START_OR_SKIP(...) \
   if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 

@@ -7,24 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "support/scratch_dir.hpp"
+
 namespace purgolix::testing {
-
-// A fresh, empty directory that is removed with the object.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& name, std::string_view bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 struct RunResult {
   std::string output;  // everything written to standard output

@@ -1,0 +1,61 @@
+// An in-memory stand-in for the host's file services, whose faults a test chooses: a disk
+// with little room, a write-protected medium, files locked by another process, reads that
+// deliver fewer bytes than asked. Disk faults are unit-tested on it without root or mounts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.hpp"
+
+namespace purgolix::testing {
+
+class FakeFileSystem final : public platform::FileSystem {
+ public:
+  // The files, by host path ("/WORK/LETTER.TXT"); the current directory is /WORK.
+  std::map<std::string, std::string> files;
+  // Bytes that all files together may hold: a write past it is short and a full disk.
+  std::optional<std::size_t> capacity;
+  bool write_protected = false;
+  std::set<std::string> locked;  // held by another process: an open is a lock violation
+  // The most bytes each read delivers, taken in turn (at least one while any remain).
+  std::vector<std::size_t> read_sizes;
+
+  std::optional<std::string> CurrentDirectory() override { return "/WORK"; }
+  std::string HostPath(const platform::FullName& name) override;
+  bool Identify(const std::string& host_path, platform::FileIdentity& identity) override;
+  platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
+  platform::HostError Create(const std::string& host_path) override;
+  platform::HostError CreateRefusal(const std::string& host_path) override;
+  platform::IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override;
+  platform::IoResult WriteAt(int fd, std::uint64_t offset,
+                             std::span<const std::uint8_t> bytes) override;
+  platform::HostError Truncate(int fd, std::uint64_t length) override;
+  std::uint64_t Size(int fd) override;
+  platform::FileIdentity IdentityOf(int fd) override;
+  platform::HostError Close(int fd) override;
+  platform::HostError Remove(const std::string& host_path) override;
+  void FlushFileSystemsOf(std::span<const std::string> /*host_paths*/) override {}
+
+  std::size_t open_handles() const { return handles_.size(); }
+
+ private:
+  struct Handle {
+    std::string path;
+    platform::Access access;
+  };
+  std::size_t Used() const;
+  platform::FileIdentity IdentityOfPath(const std::string& path);
+
+  std::map<int, Handle> handles_;
+  std::map<std::string, ino_t> inodes_;  // given on first sight, kept for the path
+  int next_fd_ = 3;
+  std::size_t reads_ = 0;
+};
+
+}  // namespace purgolix::testing
