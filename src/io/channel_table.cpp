@@ -13,7 +13,7 @@ using platform::HostError;
 
 constexpr int kLowestNumber = 1;
 constexpr int kHighestNumber = 255;
-constexpr std::size_t kPieceLength = 255;
+constexpr std::size_t kPieceLength = TextChannel::kPieceLength;
 
 Access AccessFor(ChannelMode mode) {
   switch (mode) {
@@ -97,13 +97,6 @@ class PieceMeter final : public PieceSink {
   std::size_t length_ = 0;
   PoolCharge charge_;
 };
-
-// A line that one piece holds and the block holds whole, with its line end.
-std::optional<PlainLine> ShortLineAhead(const TextChannel& channel) {
-  const auto line = PlainLineAhead(channel.Ahead());
-  if (!line || line->length > kPieceLength) return std::nullopt;
-  return line;
-}
 
 }  // namespace
 
@@ -206,9 +199,11 @@ TextChannel& ChannelTable::RequireLines(int number, const Site& site) {
   return channel;
 }
 
+TextChannel& ChannelTable::LineChannel(int number, Site site) { return RequireLines(number, site); }
+
 Text ChannelTable::ReadLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
-  if (const auto line = ShortLineAhead(channel)) {
+  if (const auto line = channel.ShortLineAhead()) {
     const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
     Text text(pool_, std::string(bytes, line->length), site);
     channel.Skip(line->taken);
@@ -223,7 +218,7 @@ Text ChannelTable::ReadLine(int number, Site site) {
 
 void ChannelTable::SkipLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
-  if (const auto line = ShortLineAhead(channel)) {
+  if (const auto line = channel.ShortLineAhead()) {
     pool_.ChargeText(line->length, site);
     channel.Skip(line->taken);
     return;

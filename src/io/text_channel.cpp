@@ -49,9 +49,10 @@ std::optional<std::uint8_t> TextChannel::TakeByte() {
   return byte;
 }
 
-std::span<const std::uint8_t> TextChannel::Ahead() const {
-  if (!more_may_follow_) return {};
-  return std::span(block_).subspan(next_, fill_ - next_);
+std::optional<PlainLine> TextChannel::ShortLineAhead() const {
+  const auto line = PlainLineAhead(Ahead());
+  if (!line || line->length > kPieceLength) return std::nullopt;
+  return line;
 }
 
 void TextChannel::PutByte(std::uint8_t byte) {

@@ -27,6 +27,8 @@ class TextChannel final : public ByteSource {
  public:
   static constexpr std::size_t kBlockSize = 512;
   static constexpr std::size_t kBookkeeping = 19;
+  // A line is read in pieces of this many bytes, each joined to the line so far.
+  static constexpr std::size_t kPieceLength = 255;
 
   TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
               std::string host_path, int fd, PoolCharge block);
@@ -41,8 +43,15 @@ class TextChannel final : public ByteSource {
   std::optional<std::uint8_t> TakeByte() override;
   void PutBack() override { --next_; }
   // The unread bytes of the block.
-  std::span<const std::uint8_t> Ahead() const override;
+  std::span<const std::uint8_t> Ahead() const override {
+    if (!more_may_follow_) return {};
+    return std::span(block_).subspan(next_, fill_ - next_);
+  }
   void Skip(std::size_t count) override { next_ += count; }
+  // The next line, when the block holds it whole with its line end and one piece holds it:
+  // reading it gives its `length` bytes from the start of Ahead() and takes `taken` bytes,
+  // reads nothing from the file and charges the pool for one text of that length.
+  std::optional<PlainLine> ShortLineAhead() const;
 
   // Writing and appending: one byte into the block, written out when it is full.
   void PutByte(std::uint8_t byte);
@@ -107,6 +116,9 @@ class ChannelTable {
   // Reads a line and drops it: the same failures as ReadLine, at the same point, without
   // building the text.
   void SkipLine(int number, Site site = Site::current());
+  // The channel, checked as ReadLine checks it, for reading short lines straight from its
+  // block (TextChannel::ShortLineAhead) without looking it up for each.
+  TextChannel& LineChannel(int number, Site site = Site::current());
   void WriteLine(int number, std::string_view text, Site site = Site::current());
 
   // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
