@@ -1,13 +1,16 @@
 // The file-name normaliser on arbitrary names: a name is refused with one of its three
 // failures, or it comes out as a full name of at most 129 characters whose own parts are in
 // 8.3 form, folded, and free of forbidden characters; the full name normalises to itself,
-// and the letter case of the given name never matters.
+// and the letter case of the given name never matters. The current directory counts at most
+// 64 characters toward the limit, and without one a relative name is "Device unavailable".
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,13 +26,15 @@ using purgolix::io::NameRefused;
 using purgolix::io::NormaliseFileName;
 
 struct CurrentDirectory {
-  std::string_view path;
+  std::optional<std::string_view> path;  // nothing: the host cannot name it
   bool canonical;  // its parts are 8.3 and upper case, so a full name re-read stays the same
 };
 
-// The host directories the names are taken against; the long one leaves room for few
-// characters before the limit of 129.
-constexpr std::array<CurrentDirectory, 6> kDirectories{{
+// The host directories the names are taken against; the long one counts only 64 of its
+// characters, one holds bytes that a DOS name may not, and one cannot be named at all.
+constexpr std::array<CurrentDirectory, 8> kDirectories{{
+    {std::nullopt, true},
+    {"/back\\slash/a:b*?/+;=", false},
     {"/", true},
     {"/HOME/SAM", true},
     {"/home/Sam", false},
@@ -90,11 +95,14 @@ std::string WithLowerCase(std::string_view name) {
 }
 
 void CheckAccepted(const FullName& full, std::string_view name, const CurrentDirectory& cwd) {
-  Expect(full.dos.size() <= purgolix::io::kMaxFullNameLength, "longer than 129", name);
+  Expect(full.counted_length <= purgolix::io::kMaxFullNameLength, "longer than 129", name);
   Expect(full.dos == DosFormOf(full), "dos form does not match the parts", name);
+  std::size_t current_directory = 0;
   bool in_own_parts = false;
   for (const NamePart& p : full.parts) {
     if (p.from_current_directory) {
+      Expect(cwd.path.has_value(), "a current-directory part without one", name);
+      current_directory += 1 + p.text.size();
       Expect(!in_own_parts, "a current-directory part after the name's own", name);
       Expect(!p.text.empty(), "an empty current-directory part", name);
     } else {
@@ -102,9 +110,13 @@ void CheckAccepted(const FullName& full, std::string_view name, const CurrentDir
       Expect(IsEightThree(p.text), "a part not in 8.3 form", name);
     }
   }
+  Expect(full.counted_length ==
+             full.dos.size() - current_directory + std::min<std::size_t>(current_directory, 64),
+         "the current directory not counted at most 64 characters", name);
   // The full name read back as a name gives itself (with a current directory whose own
-  // parts already obey the rules; any other is taken as it stands only the first time).
-  if (cwd.canonical) {
+  // parts already obey the rules; any other is taken as it stands only the first time), as
+  // long as it counts in full no more than the limit.
+  if (cwd.canonical && full.dos.size() <= purgolix::io::kMaxFullNameLength) {
     const auto again = NormaliseFileName(full.dos, cwd.path);
     const auto* full_again = std::get_if<FullName>(&again);
     Expect(full_again != nullptr, "its own full name refused", name);

@@ -1,9 +1,9 @@
 // The screen model under random sequences of its operations, on screens of random sizes.
 // After every operation: the cursor lies within the screen (column C+1 being the line-full
 // state); a renderer that follows only what the model reports holds the same cells and
-// cursor as the model; the bottom row changes only where a glyph was written on it or the
-// screen was cleared, never by scrolling; and a text that fits in the rest of the row is
-// written there in place.
+// cursor as the model; the bottom row changes only where a glyph was written on it, the
+// screen was cleared or plain output scrolled the whole screen, never by the text window's
+// scrolling; and a text that fits in the rest of the row is written there in place.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -46,6 +46,12 @@ class MirrorScreen final : public purgolix::platform::ScreenSink {
     const auto window_end = cells_.begin() + row_size * (rows_ - 1);
     std::move(cells_.begin() + row_size, window_end, cells_.begin());
     std::fill(window_end - row_size, window_end, Cell{0x20, attribute});
+  }
+  void ScreenScrolled(std::uint8_t attribute) override {
+    const auto row_size = static_cast<std::ptrdiff_t>(columns_);
+    std::move(cells_.begin() + row_size, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - row_size, cells_.end(), Cell{0x20, attribute});
+    bottom_written_ = true;
   }
   void RowsBlanked(int first, int last, std::uint8_t attribute) override {
     if (first < 1 || last > rows_ || first > last) Fail("rows blanked outside the screen", -1);

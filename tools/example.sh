@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds purgolix and runs it on a copy of examples/: once on a clean letter, once on a
-# letter that holds a bad word, which is then replaced.
+# Builds purgolix alone (no tests) and runs it on a copy of examples/: once on a clean
+# letter, once on a letter that holds a bad word, which is then replaced.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" --target purgolix >/dev/null
-bin=$PWD/build/release/purgolix
+echo "The tool needs: $(paste -sd' ' tools/build-packages.txt) (installed where missing)."
+bash tools/install-deps.sh tools/build-packages.txt
+cmake -S . -B build/example -G Ninja -DCMAKE_BUILD_TYPE=Release -DPURGOLIX_TESTS=OFF >/dev/null
+cmake --build build/example -j "$(nproc)" --target purgolix >/dev/null
+bin=$PWD/build/example/purgolix
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp examples/PURGOLIX.CFG examples/BADWORDS.CTL examples/NOTICE.TXT "$scratch"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the tests need; checks the man page and the Debian package; runs the fuzz
+# Installs what the tool and the tests need (tools/build-packages.txt and
+# tools/debian-packages.txt); checks the man page and the Debian package; runs the fuzz
 # targets briefly; builds the optimised and the sanitised builds and runs every test in
 # both; checks the formatting and clang-tidy's findings; runs three whole runs under
 # valgrind.

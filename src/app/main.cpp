@@ -1,4 +1,11 @@
-// The program's entry point: starts the console and hands over to the run driver.
+// The program's entry point: answers --help and --version, otherwise starts the console and
+// hands over to the run driver.
+#include "app/command_line.hpp"
 #include "app/run.hpp"
 
-int main() { return purgolix::app::Run(); }
+int main(int argc, char** argv) {
+  if (const auto text = purgolix::app::InformationRequested(argc, argv)) {
+    return purgolix::app::PrintInformation(*text);
+  }
+  return purgolix::app::Run();
+}

@@ -10,16 +10,18 @@ namespace {
 
 using platform::HostError;
 
-constexpr std::array<std::pair<HostError, int>, 5> kOpenFailures{{
+constexpr std::array<std::pair<HostError, int>, 6> kOpenFailures{{
     {HostError::kPathMissing, failure::kPathNotFound},
+    {HostError::kNotAFile, failure::kDeviceUnavailable},
     {HostError::kAccessDenied, failure::kPathFileAccessError},
     {HostError::kLockViolation, failure::kPermissionDenied},
     {HostError::kWriteProtected, failure::kPermissionDenied},
     {HostError::kNoRoom, failure::kTooManyFiles},
 }};
 
-constexpr std::array<std::pair<HostError, int>, 4> kTransferFailures{{
+constexpr std::array<std::pair<HostError, int>, 5> kTransferFailures{{
     {HostError::kDiskFull, failure::kDiskFull},
+    {HostError::kReadRefused, failure::kPathFileAccessError},
     {HostError::kLockViolation, failure::kPermissionDenied},
     {HostError::kWriteProtected, failure::kPermissionDenied},
     {HostError::kIoError, failure::kDeviceIoError},

@@ -106,7 +106,8 @@ ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
 ChannelTable::~ChannelTable() = default;
 
 FullName ChannelTable::Normalise(std::string_view name, const Site& site) {
-  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  const std::optional<std::string> current_directory = files_.CurrentDirectory();
+  auto result = NormaliseFileName(name, current_directory);
   if (auto* refused = std::get_if<NameRefused>(&result)) {
     RaiseFailure(refused->failure_number, site);
   }
@@ -117,6 +118,12 @@ std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
   return files_.HostPath(Normalise(name, site));
 }
 
+std::optional<std::string> ChannelTable::HostPathIfNamed(std::string_view name) {
+  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  if (const auto* full = std::get_if<FullName>(&result)) return files_.HostPath(*full);
+  return std::nullopt;
+}
+
 void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Site& site) const {
   platform::FileIdentity identity;
   if (!files_.Identify(host_path, identity)) return;
@@ -125,12 +132,15 @@ void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Si
   }
 }
 
+// A missing file is created for every mode but reading; when `create` is false it is only
+// found creatable, and the handle is -1.
 int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                             bool& read_only_medium) {
+                             bool& read_only_medium, bool create) {
   const Access access = AccessFor(mode);
   auto opened = files_.Open(host_path, access);
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
-    const HostError created = files_.Create(host_path);
+    const HostError created = create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
+    if (!create && created == HostError::kNone) return -1;
     if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
     opened = files_.Open(host_path, access);
   }
@@ -146,7 +156,26 @@ int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, con
   return opened.fd;
 }
 
+PoolCharge ChannelTable::ChargeBlock(std::size_t name_length, int fd, const Site& site) {
+  try {
+    return pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping + name_length,
+                             site);
+  } catch (const Failure&) {
+    if (fd >= 0) files_.Close(fd);
+    throw;
+  }
+}
+
 void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mode, Site site) {
+  Open(name, number, mode, site, true);
+}
+
+bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode mode, Site site) {
+  return Open(name, number, mode, site, false);
+}
+
+bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, const Site& site,
+                        bool create) {
   FullName full = Normalise(name, site);
   if (number < kLowestNumber || number > kHighestNumber) {
     RaiseFailure(failure::kBadFileNameOrNumber, site);
@@ -155,21 +184,18 @@ void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mo
   std::string host_path = files_.HostPath(full);
   if (IsWriting(mode)) CheckNotOpenForWriting(host_path, site);
   bool read_only_medium = false;
-  const int fd = OpenHandle(host_path, mode, site, read_only_medium);
-  PoolCharge block;
-  try {
-    block = pool_.ChargeBlock(TextChannel::kBlockSize + TextChannel::kBookkeeping + full.dos.size(),
-                              site);
-  } catch (const Failure&) {
-    files_.Close(fd);
-    throw;
-  }
+  const int fd = OpenHandle(host_path, mode, site, read_only_medium, create);
+  // A file found missing and not created still takes its block for a moment, so the pool
+  // says no where the open would have.
+  PoolCharge block = ChargeBlock(full.counted_length, fd, site);
+  if (fd < 0) return false;
   auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
                                                std::move(host_path), fd, std::move(block));
   channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending();
   open_.emplace(number, std::move(channel));
+  return true;
 }
 
 TextChannel& ChannelTable::Require(int number, const Site& site) {

@@ -14,6 +14,7 @@
 #include "platform/key_watch.hpp"
 #include "platform/keyboard.hpp"
 #include "platform/redirected_input.hpp"
+#include "platform/signal_handlers.hpp"
 #include "platform/terminal_facts.hpp"
 #include "platform/terminal_restore.hpp"
 #include "platform/tick_clock.hpp"
@@ -62,8 +63,8 @@ class TerminalConsole final : public Console {
 
  private:
   bool screen_route() const { return !devices_.output_redirected(); }
-  platform::ScreenPosition StartCursor(platform::ScreenSize size);
-  void StartScreen(platform::ScreenSize size);
+  platform::ScreenPosition StartCursor(platform::ScreenSize size, bool typed_ahead);
+  void StartScreen(platform::ScreenSize size, bool typed_ahead);
   void Flush();
 
   platform::ConsoleDevices devices_;
@@ -90,14 +91,16 @@ TerminalConsole::TerminalConsole() {
   if (devices_.input_redirected()) input_.emplace(STDIN_FILENO);
   platform::EnterRunMode(keyboard_fd, devices_.screen_fd(),
                          platform::VtRenderer::RestoreSequence());
-  StartScreen(platform::QueryScreenSize(devices_.screen_fd()));
+  const bool typed_ahead = keyboard_ && keyboard_->TakeOver();
+  StartScreen(platform::QueryScreenSize(devices_.screen_fd()), typed_ahead);
 }
 
 // The terminal's cursor as it stands; when it cannot be asked, the bottom row, where a
-// shell's next line would go.
-platform::ScreenPosition TerminalConsole::StartCursor(platform::ScreenSize size) {
+// shell's next line would go. Keys typed ahead are never read to find the report among
+// them: they stay for the dialogue or the shell, and the cursor is taken as unknown.
+platform::ScreenPosition TerminalConsole::StartCursor(platform::ScreenSize size, bool typed_ahead) {
   platform::ScreenPosition unknown{size.rows, 1};
-  if (devices_.screen_fd() < 0 || !keyboard_) return unknown;
+  if (devices_.screen_fd() < 0 || !keyboard_ || typed_ahead) return unknown;
   platform::WriteAll(devices_.screen_fd(), platform::VtRenderer::CursorQuery());
   const auto reported = keyboard_->AwaitCursorReport(kCursorReportTimeoutMs);
   if (!reported || reported->row > size.rows || reported->column > size.columns) {
@@ -106,8 +109,8 @@ platform::ScreenPosition TerminalConsole::StartCursor(platform::ScreenSize size)
   return *reported;
 }
 
-void TerminalConsole::StartScreen(platform::ScreenSize size) {
-  const platform::ScreenPosition at = StartCursor(size);
+void TerminalConsole::StartScreen(platform::ScreenSize size, bool typed_ahead) {
+  const platform::ScreenPosition at = StartCursor(size, typed_ahead);
   if (devices_.screen_fd() >= 0) {
     renderer_.emplace(size.columns, size.rows, utf8_, at.row, at.column);
     renderer_->Begin();
@@ -119,7 +122,9 @@ void TerminalConsole::StartScreen(platform::ScreenSize size) {
 void TerminalConsole::Flush() {
   if (!renderer_) return;
   const std::string output = renderer_->TakeOutput();
-  if (!output.empty()) platform::WriteAll(devices_.screen_fd(), output);
+  if (output.empty()) return;
+  platform::WriteAll(devices_.screen_fd(), output);
+  platform::NoteResumeBytes(renderer_->ResumeSequence());
 }
 
 void TerminalConsole::ClearScreen() {

@@ -32,10 +32,15 @@ constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
     {failure::kPathNotFound, "Path not found"},
 }};
 
-// FNV-1a over the path below src/, folded to 16 bits: stable across build folders.
-std::uint16_t FileNumber(std::string_view path) {
-  constexpr std::string_view root = PURGOLIX_SOURCE_ROOT;
-  if (path.starts_with(root)) path.remove_prefix(root.size());
+}  // namespace
+
+// FNV-1a over the file's own name, folded to 16 bits. The directories above it are left
+// out: the build folder, the clone's path and any -ffile-prefix-map change them, and the
+// same fault must show the same address in every build of one commit. The build refuses
+// two source files of the same name.
+std::uint16_t SourceFileNumber(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   std::uint32_t hash = 2166136261u;
   for (char c : path) {
     hash ^= static_cast<unsigned char>(c);
@@ -43,8 +48,6 @@ std::uint16_t FileNumber(std::string_view path) {
   }
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFFu));
 }
-
-}  // namespace
 
 const char* Failure::what() const noexcept { return FailureMessage(number_).data(); }
 
@@ -56,7 +59,7 @@ std::string_view FailureMessage(int number) {
 }
 
 FailureLocation LocationOf(const std::source_location& site) {
-  return {FileNumber(site.file_name()), static_cast<std::uint16_t>(site.line())};
+  return {SourceFileNumber(site.file_name()), static_cast<std::uint16_t>(site.line())};
 }
 
 void RaiseFailure(int number, std::source_location site) {

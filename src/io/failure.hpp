@@ -63,7 +63,10 @@ class BreakRequested : public std::exception {
 // The message of a failure number; "Unprintable error" for a number without one.
 std::string_view FailureMessage(int number);
 
-// The location of a call site: the source file (numbered by its path) and the line.
+// The number of a source file: a property of its name alone, whatever path the compiler saw.
+std::uint16_t SourceFileNumber(std::string_view path);
+
+// The location of a call site: the source file's number and the line.
 FailureLocation LocationOf(const std::source_location& site);
 
 [[noreturn]] void RaiseFailure(int number,

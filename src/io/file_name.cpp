@@ -64,15 +64,23 @@ DotPart ClassifyDots(std::string_view part) {
   return DotPart::kRefused;
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
+// The parts between separators; empty parts are left out.
+std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsSeparator(path[i])) {
+    if (i == path.size() || separators.find(path[i]) != std::string_view::npos) {
       if (i > start) parts.push_back(path.substr(start, i - start));
       start = i + 1;
     }
   }
+  return parts;
+}
+
+// The host's current directory as parts: split at its own separator only, never parsed.
+std::vector<NamePart> CurrentDirectoryParts(std::string_view current_directory) {
+  std::vector<NamePart> parts;
+  for (auto p : SplitPath(current_directory, "/")) parts.push_back({std::string(p), true});
   return parts;
 }
 
@@ -83,12 +91,22 @@ std::string DosForm(const std::vector<NamePart>& parts) {
   return dos;
 }
 
+// The full name's length with the current directory's share ("\" and a part for each of its
+// parts still in the name) counted at most 64 characters.
+std::size_t CountedLength(const std::string& dos, const std::vector<NamePart>& parts) {
+  std::size_t current_directory = 0;
+  for (const auto& p : parts) {
+    if (p.from_current_directory) current_directory += 1 + p.text.size();
+  }
+  return dos.size() - current_directory + std::min(current_directory, kMaxCurrentDirectoryLength);
+}
+
 std::variant<FullName, NameRefused> Refuse(int number) { return NameRefused{number}; }
 
 }  // namespace
 
-std::variant<FullName, NameRefused> NormaliseFileName(std::string_view name,
-                                                      std::string_view current_directory) {
+std::variant<FullName, NameRefused> NormaliseFileName(
+    std::string_view name, std::optional<std::string_view> current_directory) {
   if (name.empty()) return Refuse(failure::kBadFileNameOrNumber);
   if (IsDeviceName(name)) return Refuse(failure::kDeviceUnavailable);
   if (name.size() >= 2 && name[1] == ':') {
@@ -99,9 +117,10 @@ std::variant<FullName, NameRefused> NormaliseFileName(std::string_view name,
   }
   std::vector<NamePart> parts;
   if (name.empty() || !IsSeparator(name[0])) {
-    for (auto p : SplitPath(current_directory)) parts.push_back({std::string(p), true});
+    if (!current_directory) return Refuse(failure::kDeviceUnavailable);
+    parts = CurrentDirectoryParts(*current_directory);
   }
-  for (auto raw : SplitPath(name)) {
+  for (auto raw : SplitPath(name, "\\/")) {
     switch (ClassifyDots(raw)) {
       case DotPart::kHere:
         continue;
@@ -118,9 +137,10 @@ std::variant<FullName, NameRefused> NormaliseFileName(std::string_view name,
     if (!part) return Refuse(failure::kBadFileName);
     parts.push_back({*part, false});
   }
-  FullName full{DosForm(parts), std::move(parts)};
-  if (full.dos.size() > kMaxFullNameLength) return Refuse(failure::kBadFileName);
-  return full;
+  std::string dos = DosForm(parts);
+  const std::size_t counted = CountedLength(dos, parts);
+  if (counted > kMaxFullNameLength) return Refuse(failure::kBadFileName);
+  return FullName{std::move(dos), std::move(parts), counted};
 }
 
 }  // namespace purgolix::io

@@ -107,8 +107,12 @@ void ScreenModel::WritePlain(std::string_view bytes) {
     if (byte == 13) {
       column_ = 1;
     } else if (byte == 10) {
-      NextRow();
+      NextPlainRow();
     } else {
+      if (column_ > columns_) {
+        column_ = 1;
+        NextPlainRow();
+      }
       PutGlyph(byte, true);
     }
   }
@@ -145,6 +149,22 @@ void ScreenModel::NextRow() {
   } else {
     ++row_;
   }
+}
+
+// Down one row as plain output goes: the text window does not hold it, so it reaches the
+// bottom row, and from there the whole screen scrolls. The new row takes the attribute of
+// the cell the cursor stood on.
+void ScreenModel::NextPlainRow() {
+  if (row_ < rows_) {
+    ++row_;
+    return;
+  }
+  ReportRun();
+  const std::uint8_t attribute = CellAt(row_, std::min(column_, columns_)).attribute;
+  const auto row_size = static_cast<std::ptrdiff_t>(columns_);
+  std::move(cells_.begin() + row_size, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - row_size, cells_.end(), platform::Cell{0x20, attribute});
+  if (sink_ != nullptr) sink_->ScreenScrolled(attribute);
 }
 
 void ScreenModel::ScrollWindow() {

@@ -44,7 +44,8 @@ class ScreenModel {
   void CursorBack();
   void MoveCursor(int row, int column);
   // As an ordinary program's standard output shows on the screen: 13 returns to column 1,
-  // 10 goes down a row, and each glyph takes the attribute its cell already has.
+  // 10 goes down a row, down to the bottom row and from there scrolling the whole screen,
+  // and each glyph takes the attribute its cell already has.
   void WritePlain(std::string_view bytes);
 
  private:
@@ -53,6 +54,7 @@ class ScreenModel {
   void Settle();
   void PutGlyph(std::uint8_t byte, bool keep_attribute);
   void NextRow();
+  void NextPlainRow();
   void ScrollWindow();
   void BlankRows(int first, int last);
   void ReportRun();

@@ -8,8 +8,10 @@ Text::Text(MemoryPool& pool, std::string bytes, std::source_location site)
     : bytes_(std::move(bytes)), charge_(pool.ChargeText(bytes_.size(), site)) {}
 
 PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length, std::source_location site) {
+  // The room is sought first, so a pool too full for the join says so before the length.
+  PoolCharge room = pool.ChargeText(length, site);
   if (length > Text::kMaxLength) RaiseFailure(failure::kIllegalFunctionCall, site);
-  return pool.ChargeText(length, site);
+  return room;
 }
 
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b, std::source_location site) {

@@ -37,13 +37,13 @@ class Text {
   PoolCharge charge_;
 };
 
-// The room of a text of `length` bytes made by a join: failure 5 "Illegal function call"
-// past 32,767 bytes, failure 14 when the pool has no room for it.
+// The room of a text of `length` bytes made by a join: failure 14 when the pool has no room
+// for it, else failure 5 "Illegal function call" past 32,767 bytes.
 PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length,
                       std::source_location site = std::source_location::current());
 
-// A new text of a followed by b; failure 5 "Illegal function call" past 32,767 bytes,
-// failure 14 when the pool has no room for it. a and b stay held meanwhile.
+// A new text of a followed by b; failure 14 when the pool has no room for it, else failure 5
+// "Illegal function call" past 32,767 bytes. a and b stay held meanwhile.
 Text Join(MemoryPool& pool, std::string_view a, std::string_view b,
           std::source_location site = std::source_location::current());
 

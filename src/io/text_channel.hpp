@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,6 +106,10 @@ class ChannelTable {
 
   void OpenChannel(std::string_view name, int number, ChannelMode mode,
                    Site site = Site::current());
+  // As OpenChannel, except that a missing file is not created: false then, once it is known
+  // that the open could have created it (what it would have met is raised as it would be).
+  bool OpenIfPresent(std::string_view name, int number, ChannelMode mode,
+                     Site site = Site::current());
   // Closes each listed channel in order; numbers not open are skipped. An empty list closes
   // every open channel.
   void CloseChannels(std::initializer_list<int> numbers, Site site = Site::current());
@@ -131,6 +136,8 @@ class ChannelTable {
   // The host path that a DOS name stands for, after the name rules (which raise as an open
   // would).
   std::string HostPathOf(std::string_view name, Site site = Site::current());
+  // The same without raising: nothing for a name that the rules refuse.
+  std::optional<std::string> HostPathIfNamed(std::string_view name);
 
   bool IsOpen(int number) const;
   // The open channel itself, for the file replacement's copy.
@@ -142,8 +149,11 @@ class ChannelTable {
   TextChannel& RequireLines(int number, const Site& site);
   FullName Normalise(std::string_view name, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
+  bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
   int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                 bool& read_only_medium);
+                 bool& read_only_medium, bool create);
+  // The channel's block in the pool; a refusal closes `fd` first.
+  PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);
   void CloseOne(int number, const Site& site);
 
   MemoryPool& pool_;

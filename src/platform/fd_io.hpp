@@ -6,7 +6,8 @@
 
 namespace purgolix::platform {
 
-// Writes all of `bytes`; what a closed or failing descriptor refuses is lost silently.
+// Writes all of `bytes`, waiting for room on a descriptor in non-blocking mode; what a
+// closed or failing descriptor refuses is lost silently.
 void WriteAll(int fd, std::string_view bytes);
 
 // Whether `fd` has input (or its end) within `timeout_ms` (negative: no limit).

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@ enum class HostError {
   kNoHandles,       // out of file handles
   kDiskFull,        // the disk took fewer bytes than were written
   kIoError,         // a device error without a more precise class
+  kNotAFile,        // a device, FIFO, socket or other special file: neither file nor directory
+  kReadRefused,     // a read refused: the handle has no read access, or the host said no
 };
 
 enum class Access { kRead, kWrite, kReadWrite };
@@ -48,7 +51,9 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual std::string CurrentDirectory() = 0;
+  // The host's current directory as it stands; nothing when the host cannot name it
+  // (deleted, deeper than the host's path limit, any other refusal).
+  virtual std::optional<std::string> CurrentDirectory() = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
   // spelling for parts that do not exist.
   virtual std::string HostPath(const io::FullName& name) = 0;
@@ -56,6 +61,8 @@ class FileSystem {
   virtual OpenedFile Open(const std::string& host_path, Access access) = 0;
   // Creates a missing file, empty, as an ordinary file.
   virtual HostError Create(const std::string& host_path) = 0;
+  // What Create would meet for a missing file, without creating it.
+  virtual HostError CreateRefusal(const std::string& host_path) = 0;
   virtual IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) = 0;
   virtual IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   virtual HostError Truncate(int fd, std::uint64_t length) = 0;
@@ -63,8 +70,8 @@ class FileSystem {
   virtual FileIdentity IdentityOf(int fd) = 0;
   virtual HostError Close(int fd) = 0;
   virtual HostError Remove(const std::string& host_path) = 0;
-  // Has the host write everything it holds for the disks out to them.
-  virtual void FlushAll() = 0;
+  // Has the host write out what it holds for the file systems of these files.
+  virtual void FlushFileSystemsOf(std::span<const std::string> host_paths) = 0;
 };
 
 // The POSIX file services of this process.

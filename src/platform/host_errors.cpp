@@ -7,7 +7,7 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::array<std::pair<int, HostError>, 12> kClasses{{
+constexpr std::array<std::pair<int, HostError>, 13> kClasses{{
     {ENOENT, HostError::kFileMissing},
     {ENOTDIR, HostError::kPathMissing},
     {EACCES, HostError::kAccessDenied},
@@ -18,6 +18,7 @@ constexpr std::array<std::pair<int, HostError>, 12> kClasses{{
     {ENFILE, HostError::kNoHandles},
     {ENOSPC, HostError::kDiskFull},
     {EDQUOT, HostError::kDiskFull},
+    {EFBIG, HostError::kDiskFull},  // past the file-size limit or the file system's largest
     {EWOULDBLOCK, HostError::kLockViolation},
     {EIO, HostError::kIoError},
 }};
@@ -29,6 +30,11 @@ HostError FromErrno(int error) {
     if (number == error) return host_class;
   }
   return HostError::kIoError;
+}
+
+HostError ReadClass(int error) {
+  if (error == EBADF || error == EACCES || error == EPERM) return HostError::kReadRefused;
+  return FromErrno(error);
 }
 
 std::string ParentDirectory(const std::string& path) {

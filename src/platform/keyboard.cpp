@@ -1,14 +1,15 @@
 #include "platform/keyboard.hpp"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <vector>
 
 #include "platform/fd_io.hpp"
+#include "platform/terminal_restore.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -21,13 +22,19 @@ long long NowMs() {
 
 }  // namespace
 
+bool Keyboard::TakeOver() {
+  typed_before_run_ = BytesWaiting(fd_);
+  line_feed_is_enter_ = EnterArrivedAsLineFeed();
+  return typed_before_run_ > 0;
+}
+
 std::optional<Key> Keyboard::ReadKey() {
   while (keys_.empty()) {
     const bool pending = decoder_.Pending();
     if (!ReadByte(pending ? kEscTimeoutMs : -1)) {
       std::vector<Key> keys;
       decoder_.TimedOut(keys);
-      Collect(keys);
+      keys_.insert(keys_.end(), keys.begin(), keys.end());
       if (keys_.empty() && !pending) return std::nullopt;  // the terminal is gone
     }
   }
@@ -47,36 +54,82 @@ void Keyboard::FlushTypeAhead() {
   std::vector<Key> dropped;
   decoder_.TimedOut(dropped);
   keys_.clear();
+  held_.clear();
+  typed_before_run_ = 0;
 }
 
 std::optional<ScreenPosition> Keyboard::AwaitCursorReport(int timeout_ms) {
   const long long deadline = NowMs() + timeout_ms;
+  std::string typed;
+  std::optional<ScreenPosition> at;
   for (;;) {
     if (const auto report = decoder_.TakeCursorReport()) {
-      return ScreenPosition{report->first, report->second};
+      at = ScreenPosition{report->first, report->second};
+      if (const auto start = typed.rfind('\x1b'); start != std::string::npos) {
+        typed.erase(start);  // the report's own bytes
+      }
+      break;
     }
     const long long left = deadline - NowMs();
-    if (left <= 0 || !ReadByte(static_cast<int>(left))) return std::nullopt;
+    std::uint8_t byte = 0;
+    if (left <= 0 || !ReadFromTerminal(static_cast<int>(left), byte)) break;
+    typed.push_back(static_cast<char>(byte));
+    Feed(byte);
   }
+  std::vector<Key> dropped;
+  decoder_.TimedOut(dropped);
+  keys_.clear();  // decoded again when they are read for good
+  PutBack(typed);
+  return at;
 }
 
 // One byte into the decoder, waiting at most `timeout_ms`; false when none came.
 bool Keyboard::ReadByte(int timeout_ms) {
-  if (!WaitReadable(fd_, timeout_ms)) return false;
   std::uint8_t byte = 0;
-  ssize_t n = 0;
-  do {
-    n = read(fd_, &byte, 1);
-  } while (n < 0 && errno == EINTR);
-  if (n != 1) return false;
-  std::vector<Key> keys;
-  decoder_.Feed(byte, keys);
-  Collect(keys);
+  if (!held_.empty()) {
+    byte = held_.front();
+    held_.pop_front();
+  } else if (!ReadFromTerminal(timeout_ms, byte)) {
+    return false;
+  }
+  Feed(byte);
   return true;
 }
 
-void Keyboard::Collect(std::vector<Key>& keys) {
-  for (const Key& key : keys) keys_.push_back(key);
+// A terminal in non-blocking mode is waited for like a blocking one.
+bool Keyboard::ReadFromTerminal(int timeout_ms, std::uint8_t& byte) {
+  for (;;) {
+    if (!WaitReadable(fd_, timeout_ms)) return false;
+    const ssize_t n = read(fd_, &byte, 1);
+    if (n == 1) break;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return false;
+  }
+  if (typed_before_run_ > 0) {
+    --typed_before_run_;
+    if (byte == '\n' && line_feed_is_enter_) byte = '\r';
+  }
+  return true;
+}
+
+void Keyboard::Feed(std::uint8_t byte) {
+  std::vector<Key> keys;
+  decoder_.Feed(byte, keys);
+  keys_.insert(keys_.end(), keys.begin(), keys.end());
+}
+
+// Into the terminal's input again (TIOCSTI), where the system allows it: then whatever reads
+// the keyboard next, this run or the shell after it, gets them in the order typed. They go
+// back as the shell's settings would have taken them, an Enter as a line feed where those
+// turn it into one, and are read by the run as keys typed before it.
+void Keyboard::PutBack(const std::string& bytes) {
+  std::size_t put = 0;
+  for (; put < bytes.size(); ++put) {
+    const char shell_form = bytes[put] == '\r' && line_feed_is_enter_ ? '\n' : bytes[put];
+    if (ioctl(fd_, TIOCSTI, &shell_form) != 0) break;
+  }
+  typed_before_run_ += put;
+  held_.insert(held_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(put), bytes.end());
 }
 
 }  // namespace purgolix::platform

@@ -1,15 +1,18 @@
 // The file services on POSIX: names found case-blind, refusals sorted into DOS's classes.
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 #include "io/text.hpp"
+#include "platform/create_refusal.hpp"
+#include "platform/disk_flush.hpp"
 #include "platform/file_system.hpp"
+#include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
 
 namespace purgolix::platform {
@@ -45,17 +48,6 @@ std::optional<std::string> FindCaseBlind(const std::string& dir, const std::stri
   return best;
 }
 
-// A lock that another process holds on the file, by fcntl or by flock.
-bool LockedByAnother(int fd) {
-  struct flock probe {};
-  probe.l_type = F_WRLCK;
-  probe.l_whence = SEEK_SET;
-  if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
-  flock(fd, LOCK_UN);
-  return false;
-}
-
 int OpenFlags(Access access) {
   switch (access) {
     case Access::kRead:
@@ -68,6 +60,20 @@ int OpenFlags(Access access) {
   return O_RDONLY;
 }
 
+// A name that stands for neither a file nor a directory: a device, FIFO, socket or the like.
+// Such a name is refused before it is opened, since opening one may block or change it.
+bool IsSpecialFile(const struct stat& st) { return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode); }
+
+bool NamesSpecialFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && IsSpecialFile(st);
+}
+
+bool IsSpecialFileOpen(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && IsSpecialFile(st);
+}
+
 // Write access to a regular file without its owner's write bit is refused, also for root.
 bool RefusedByMode(int fd, Access access) {
   struct stat st {};
@@ -78,9 +84,9 @@ bool RefusedByMode(int fd, Access access) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::string CurrentDirectory() override {
-    std::string buffer(4096, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return "/";
+  std::optional<std::string> CurrentDirectory() override {
+    std::string buffer(PATH_MAX, '\0');
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
     buffer.resize(buffer.find('\0'));
     return buffer;
   }
@@ -109,11 +115,15 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {
-    const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY);
+    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile};
+    // Non-blocking, so a special file put in the name's place meanwhile cannot hold the open
+    // up; for a regular file the flag changes nothing.
+    const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const HostError error = FromErrno(errno);
       return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error};
     }
+    if (IsSpecialFileOpen(fd)) return CloseWith(fd, HostError::kNotAFile);
     if (RefusedByMode(fd, access)) return CloseWith(fd, HostError::kAccessDenied);
     if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
     return {fd, HostError::kNone};
@@ -122,19 +132,20 @@ class PosixFileSystem final : public FileSystem {
   HostError Create(const std::string& host_path) override {
     const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-      if (errno == EEXIST) return HostError::kNone;
-      const HostError error = FromErrno(errno);
-      if (error == HostError::kFileMissing) return HostError::kPathMissing;
-      return error == HostError::kDiskFull ? HostError::kNoRoom : error;
+      return errno == EEXIST ? HostError::kNone : CreateClass(errno);
     }
     return close(fd) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+
+  HostError CreateRefusal(const std::string& host_path) override {
+    return platform::CreateRefusal(host_path);
   }
 
   IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override {
     for (;;) {
       const ssize_t n = pread(fd, into.data(), into.size(), static_cast<off_t>(offset));
       if (n >= 0) return {static_cast<std::size_t>(n), HostError::kNone};
-      if (errno != EINTR) return {0, ReadWriteClass(errno)};
+      if (errno != EINTR) return {0, ReadClass(errno)};
     }
   }
 
@@ -171,7 +182,9 @@ class PosixFileSystem final : public FileSystem {
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
 
-  void FlushAll() override { sync(); }
+  void FlushFileSystemsOf(std::span<const std::string> host_paths) override {
+    platform::FlushFileSystemsOf(host_paths);
+  }
 
   HostError Close(int fd) override {
     return close(fd) == 0 || errno == EINTR ? HostError::kNone : ReadWriteClass(errno);

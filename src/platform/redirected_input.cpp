@@ -24,13 +24,15 @@ bool RedirectedInput::Ready() {
   return ahead_.has_value();
 }
 
+// An input in non-blocking mode that has nothing yet is waited for, as a blocking one is.
 std::optional<std::uint8_t> RedirectedInput::ReadFromFd() {
   if (ended_) return std::nullopt;
   std::uint8_t byte = 0;
   ssize_t n = 0;
   do {
     n = read(fd_, &byte, 1);
-  } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) WaitReadable(fd_, -1);
+  } while (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK));
   if (n != 1) {
     ended_ = true;
     return std::nullopt;

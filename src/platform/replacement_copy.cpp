@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/stale_copies.hpp"
+#include "platform/signal_handlers.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -25,7 +28,7 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
   for (;;) {
     const ssize_t got = pread(from, block.data(), block.size(), offset);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
+    if (got < 0) return ReadClass(errno);
     if (got == 0) return HostError::kNone;
     for (ssize_t done = 0; done < got;) {
       const ssize_t n =
@@ -46,7 +49,25 @@ HostError ReserveRoom(int source, int to) {
   struct stat facts {};
   if (fstat(source, &facts) != 0 || facts.st_size == 0) return HostError::kNone;
   if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
-  return errno == ENOSPC || errno == EDQUOT ? HostError::kDiskFull : HostError::kNone;
+  return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? HostError::kDiskFull
+                                                              : HostError::kNone;
+}
+
+// Giving a file away is for the privileged; the group alone may still be allowed. When
+// neither is, the new file stays with the one who runs the tool.
+bool GiveOwnerAndGroup(int fd, const struct stat& old) {
+  return fchown(fd, old.st_uid, old.st_gid) == 0 ||
+         fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
+// The new file takes the permission bits, owner and group of the file it replaces, as far as
+// the host lets it. The owner keeps write access: the replaced file is never read-only.
+// Without a file to replace, the new one keeps the default mode.
+void TakeOverModeOf(const std::string& target, int fd) {
+  struct stat old {};
+  if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
+  GiveOwnerAndGroup(fd, old);
+  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);  // after the chown, which may clear set-id bits
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
@@ -56,7 +77,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld() {
     sigset_t ending;
     sigemptyset(&ending);
-    for (int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGINT}) sigaddset(&ending, signal);
+    AddEndingSignals(ending);
     sigprocmask(SIG_BLOCK, &ending, &previous_);
   }
   ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -70,11 +91,11 @@ class EndingSignalsHeld {
 }  // namespace
 
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
-  const EndingSignalsHeld held;
   const std::string dir = ParentDirectory(target_);
-  for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-    temporary_ = (dir == "/" ? "" : dir) + "/.PURGOLIX." + std::to_string(getpid()) + "." +
-                 std::to_string(attempt);
+  RemoveStaleCopies(dir);
+  const EndingSignalsHeld held;
+  for (int attempt = 0; attempt < kCopyAttempts && fd_ < 0; ++attempt) {
+    temporary_ = (dir == "/" ? "" : dir) + "/" + CopyName(getpid(), attempt);
     fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
@@ -83,6 +104,8 @@ ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)
     return;
   }
   NoteTemporaryFile(temporary_);
+  TakeOverModeOf(target_, fd_);
+  MarkCopyInUse(fd_);
 }
 
 ReplacementCopy::~ReplacementCopy() {
@@ -122,7 +145,9 @@ HostError ReplacementCopy::PutInPlace() {
   if (close(closing) != 0) return FromErrno(errno);
   if (rename(temporary_.c_str(), target_.c_str()) != 0) return FromErrno(errno);
   in_place_ = true;
-  return HostError::kNone;
+  // Only the directory on the disk makes the new name last: until then a power cut may bring
+  // the old file back after "Done!".
+  return FlushDirectory(ParentDirectory(target_));
 }
 
 }  // namespace purgolix::platform

@@ -22,6 +22,8 @@ class ScreenSink {
   virtual void CellsWritten(int row, int column, std::span<const Cell> cells) = 0;
   // The text window (rows 1 to R-1) moved up one row; its last row is blank in `attribute`.
   virtual void WindowScrolled(std::uint8_t attribute) = 0;
+  // The whole screen moved up one row; its bottom row is blank in `attribute`.
+  virtual void ScreenScrolled(std::uint8_t attribute) = 0;
   // Rows `first` to `last` are all spaces in `attribute`.
   virtual void RowsBlanked(int first, int last, std::uint8_t attribute) = 0;
   // The cursor now stands at `row`, `column` (column C+1: the line-full state).

@@ -6,30 +6,40 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/exit_cleanup.hpp"
 
 namespace purgolix::platform {
 namespace {
 
-// Fixed storage: the signal handler touches nothing else.
+struct Bytes {
+  char data[96] = {};
+  std::size_t length = 0;
+};
+
+// Fixed storage: the signal handlers touch nothing else.
 struct SavedTerminal {
   int keyboard_fd = -1;
   termios settings{};
+  termios run_settings{};
   int screen_fd = -1;
-  char restore_bytes[64] = {};
-  std::size_t restore_length = 0;
+  Bytes restore;
+  // Written in turn, so that a handler always finds one whole: the other may be half
+  // written when the signal comes.
+  Bytes resume[2];
 };
 SavedTerminal saved;
 volatile sig_atomic_t armed = 0;
+volatile sig_atomic_t resume_index = 0;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT};
+void Store(Bytes& to, std::string_view bytes) {
+  to.length = std::min(bytes.size(), sizeof to.data);
+  std::memcpy(to.data, bytes.data(), to.length);
+}
 
-void WriteRestoreBytes() {
-  const char* data = saved.restore_bytes;
-  std::size_t left = saved.restore_length;
+void WriteBytes(const Bytes& bytes) {
+  if (saved.screen_fd < 0) return;
+  const char* data = bytes.data;
+  std::size_t left = bytes.length;
   while (left > 0) {
     const ssize_t n = write(saved.screen_fd, data, left);
     if (n < 0 && errno == EINTR) continue;
@@ -39,19 +49,15 @@ void WriteRestoreBytes() {
   }
 }
 
-void OnEndingSignal(int signal_number) {
-  const int saved_errno = errno;
-  LeaveRunMode();
-  RemovePendingTemporaryFile();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  errno = saved_errno;
-  raise(signal_number);  // delivered, with its default action, when this handler returns
+void SetKeyboard(const termios& settings) {
+  if (saved.keyboard_fd >= 0) tcsetattr(saved.keyboard_fd, TCSANOW, &settings);
 }
 
-void RestoreAtExit() { LeaveRunMode(); }
+// A process in the background that changes the terminal is stopped for it (SIGTTOU).
+bool InForeground() {
+  const int fd = saved.keyboard_fd >= 0 ? saved.keyboard_fd : saved.screen_fd;
+  return fd < 0 || tcgetpgrp(fd) == getpgrp();
+}
 
 termios RunSettings(termios settings) {
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
@@ -63,37 +69,46 @@ termios RunSettings(termios settings) {
 
 }  // namespace
 
-void InstallExitHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  signal(SIGPIPE, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (int s : kEndingSignals) sigaddset(&action.sa_mask, s);
-  for (int s : kEndingSignals) sigaction(s, &action, nullptr);
-  std::atexit(RestoreAtExit);
-}
-
 void EnterRunMode(int keyboard_fd, int screen_fd, std::string_view restore_bytes) {
   armed = 0;
   saved.keyboard_fd = -1;
   if (keyboard_fd >= 0 && tcgetattr(keyboard_fd, &saved.settings) == 0) {
-    const termios run = RunSettings(saved.settings);
-    if (tcsetattr(keyboard_fd, TCSANOW, &run) == 0) saved.keyboard_fd = keyboard_fd;
+    saved.run_settings = RunSettings(saved.settings);
+    if (tcsetattr(keyboard_fd, TCSANOW, &saved.run_settings) == 0) saved.keyboard_fd = keyboard_fd;
   }
   saved.screen_fd = screen_fd;
-  saved.restore_length = std::min(restore_bytes.size(), sizeof saved.restore_bytes);
-  std::memcpy(saved.restore_bytes, restore_bytes.data(), saved.restore_length);
+  Store(saved.restore, restore_bytes);
   armed = 1;
+}
+
+bool EnterArrivedAsLineFeed() {
+  const tcflag_t input = saved.settings.c_iflag;
+  return saved.keyboard_fd >= 0 && (input & ICRNL) != 0 && (input & IGNCR) == 0;
 }
 
 void LeaveRunMode() {
   if (armed == 0) return;
   armed = 0;
-  if (saved.screen_fd >= 0) WriteRestoreBytes();
-  if (saved.keyboard_fd >= 0) tcsetattr(saved.keyboard_fd, TCSANOW, &saved.settings);
+  WriteBytes(saved.restore);
+  SetKeyboard(saved.settings);
+}
+
+void SuspendRunMode() {
+  if (armed == 0 || !InForeground()) return;
+  WriteBytes(saved.restore);
+  SetKeyboard(saved.settings);
+}
+
+void ResumeRunMode() {
+  if (armed == 0 || !InForeground()) return;
+  SetKeyboard(saved.run_settings);
+  WriteBytes(saved.resume[resume_index]);
+}
+
+void NoteResumeBytes(std::string_view resume_bytes) {
+  const int next = 1 - resume_index;
+  Store(saved.resume[next], resume_bytes);
+  resume_index = next;
 }
 
 }  // namespace purgolix::platform

@@ -23,6 +23,7 @@ constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";
+constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
@@ -72,6 +73,23 @@ void VtRenderer::WindowScrolled(std::uint8_t attribute) {
   EraseRow(rows_ - 1);
 }
 
+// Outside the text window's scroll region: the region is widened to the whole screen for the
+// one index at the bottom row, then confined to the window again.
+void VtRenderer::ScreenScrolled(std::uint8_t attribute) {
+  SetAttribute(attribute);
+  if (rows_ > 2) {
+    out_ += kResetRegion;
+    terminal_row_ = 0;
+  }
+  MoveCursor(rows_, 1);
+  out_ += kIndex;
+  EraseRow(rows_);
+  if (rows_ > 2) {
+    AppendRegion(out_, rows_);
+    terminal_row_ = 0;
+  }
+}
+
 void VtRenderer::RowsBlanked(int first, int last, std::uint8_t attribute) {
   SetAttribute(attribute);
   for (int row = first; row <= last; ++row) EraseRow(row);
@@ -85,10 +103,7 @@ void VtRenderer::CursorMoved(int row, int column) {
 void VtRenderer::Begin() {
   out_ += kHideCursor;
   if (rows_ > 2) {
-    out_ += kCsi;
-    out_ += "1;";
-    AppendNumber(rows_ - 1);
-    out_ += 'r';
+    AppendRegion(out_, rows_);
     terminal_row_ = 0;
   }
 }
@@ -96,9 +111,14 @@ void VtRenderer::Begin() {
 void VtRenderer::ShowCursor(CursorShape shape) {
   out_ += shape == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
   out_ += kShowCursor;
+  cursor_shown_ = true;
+  cursor_shape_ = shape;
 }
 
-void VtRenderer::HideCursor() { out_ += kHideCursor; }
+void VtRenderer::HideCursor() {
+  out_ += kHideCursor;
+  cursor_shown_ = false;
+}
 
 void VtRenderer::Bell() { out_ += '\a'; }
 
@@ -109,17 +129,26 @@ std::string VtRenderer::TakeOutput() {
   return taken;
 }
 
+std::string VtRenderer::ResumeSequence() const {
+  std::string out;
+  if (attribute_ >= 0) AppendAttribute(out, static_cast<std::uint8_t>(attribute_));
+  out += kHideCursor;
+  if (rows_ > 2) AppendRegion(out, rows_);
+  AppendPosition(out, wanted_row_, wanted_column_);
+  if (cursor_shown_) {
+    out += cursor_shape_ == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
+    out += kShowCursor;
+  }
+  return out;
+}
+
 std::string_view VtRenderer::RestoreSequence() { return kRestore; }
 
 std::string_view VtRenderer::CursorQuery() { return kCursorQuery; }
 
 void VtRenderer::MoveCursor(int row, int column) {
   if (row == terminal_row_ && column == terminal_column_) return;
-  out_ += kCsi;
-  AppendNumber(row);
-  out_ += ';';
-  AppendNumber(column);
-  out_ += 'H';
+  AppendPosition(out_, row, column);
   terminal_row_ = row;
   terminal_column_ = column;
 }
@@ -127,15 +156,34 @@ void VtRenderer::MoveCursor(int row, int column) {
 void VtRenderer::SetAttribute(std::uint8_t attribute) {
   if (attribute == attribute_) return;
   attribute_ = attribute;
+  AppendAttribute(out_, attribute);
+}
+
+void VtRenderer::AppendAttribute(std::string& out, std::uint8_t attribute) {
   const int foreground = AnsiColour(attribute & 0x0F);
   const int background = AnsiColour((attribute >> 4) & 0x07);
-  out_ += kCsi;
-  out_ += "0;";
-  AppendNumber(foreground < 8 ? 30 + foreground : 90 + foreground - 8);
-  out_ += ';';
-  AppendNumber(40 + background);
-  if ((attribute & 0x80) != 0) out_ += ";5";
-  out_ += 'm';
+  out += kCsi;
+  out += "0;";
+  out += std::to_string(foreground < 8 ? 30 + foreground : 90 + foreground - 8);
+  out += ';';
+  out += std::to_string(40 + background);
+  if ((attribute & 0x80) != 0) out += ";5";
+  out += 'm';
+}
+
+void VtRenderer::AppendRegion(std::string& out, int rows) {
+  out += kCsi;
+  out += "1;";
+  out += std::to_string(rows - 1);
+  out += 'r';
+}
+
+void VtRenderer::AppendPosition(std::string& out, int row, int column) {
+  out += kCsi;
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
 }
 
 void VtRenderer::EraseRow(int row) {
@@ -152,7 +200,5 @@ void VtRenderer::PutGlyph(std::uint8_t byte) {
     out_ += IsTerminalControl(byte) ? '?' : static_cast<char>(byte);
   }
 }
-
-void VtRenderer::AppendNumber(int n) { out_ += std::to_string(n); }
 
 }  // namespace purgolix::platform

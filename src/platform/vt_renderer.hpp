@@ -22,6 +22,7 @@ class VtRenderer final : public ScreenSink {
 
   void CellsWritten(int row, int column, std::span<const Cell> cells) override;
   void WindowScrolled(std::uint8_t attribute) override;
+  void ScreenScrolled(std::uint8_t attribute) override;
   void RowsBlanked(int first, int last, std::uint8_t attribute) override;
   void CursorMoved(int row, int column) override;
 
@@ -34,6 +35,10 @@ class VtRenderer final : public ScreenSink {
   // model's stands. Empties the buffer.
   std::string TakeOutput();
 
+  // Puts back, on a terminal that another program used meanwhile, what this renderer has
+  // set: the colours, the scroll region, the cursor's place, visibility and shape.
+  std::string ResumeSequence() const;
+
   // Undoes Begin() and any colours, wherever the cursor stands; fixed bytes, so that a
   // signal handler can send them.
   static std::string_view RestoreSequence();
@@ -43,9 +48,11 @@ class VtRenderer final : public ScreenSink {
  private:
   void MoveCursor(int row, int column);
   void SetAttribute(std::uint8_t attribute);
+  static void AppendAttribute(std::string& out, std::uint8_t attribute);
+  static void AppendRegion(std::string& out, int rows);
+  static void AppendPosition(std::string& out, int row, int column);
   void EraseRow(int row);
   void PutGlyph(std::uint8_t byte);
-  void AppendNumber(int n);
 
   int columns_;
   int rows_;
@@ -58,6 +65,8 @@ class VtRenderer final : public ScreenSink {
   int wanted_row_;
   int wanted_column_;
   int attribute_ = -1;  // the terminal's SGR state; -1 unknown
+  bool cursor_shown_ = false;
+  CursorShape cursor_shape_ = CursorShape::kUnderline;
 };
 
 }  // namespace purgolix::platform

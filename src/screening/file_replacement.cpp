@@ -30,12 +30,22 @@ bool SameFile(io::ChannelTable& channels, const std::string& process_path) {
          channels.Channel(kReplacementChannel).identity() == process;
 }
 
+// The disk buffers of the file systems that hold the two files are written out; a name the
+// rules refuse fails later, where it is opened.
+void FlushFileSystems(const RunState& state, io::ChannelTable& channels) {
+  std::vector<std::string> paths;
+  for (const io::Text* name : {&state.process_file, &state.replacement_file}) {
+    if (auto path = channels.HostPathIfNamed(name->view())) paths.push_back(std::move(*path));
+  }
+  channels.files().FlushFileSystemsOf(paths);
+}
+
 }  // namespace
 
 void ReplaceFile(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.CloseChannels({});
-  channels.files().FlushAll();
+  FlushFileSystems(state, channels);
   PresenceProbe(runtime, state.process_file.view());
   runtime.console.PrintText("Replacing File, Please Wait...", false);
   // A missing replacement file is created, empty, by this open.

@@ -11,15 +11,13 @@ constexpr int kReadChannel = 6;
 bool PresenceProbe(io::Runtime& runtime, std::string_view name) {
   io::ChannelTable& channels = runtime.channels;
   channels.CloseChannels({kAppendChannel, kReadChannel});
-  const std::string host_path = channels.HostPathOf(name);
-  platform::FileIdentity ignored;
-  const bool existed = channels.files().Identify(host_path, ignored);
-  // Opening for appending needs read and write access, and creates a missing file.
-  channels.OpenChannel(name, kAppendChannel, io::ChannelMode::kAppending);
+  // Opening for appending needs read and write access. A missing file is absent once it is
+  // known that it could have been created; it is never created, so there is nothing to
+  // remove again that another program might have begun to write in the meantime.
+  if (!channels.OpenIfPresent(name, kAppendChannel, io::ChannelMode::kAppending)) return false;
   channels.OpenChannel(name, kReadChannel, io::ChannelMode::kReading);
   const bool no_text = channels.AtEndOfText(kReadChannel);
   channels.CloseChannels({kAppendChannel, kReadChannel});
-  if (no_text && !existed) channels.files().Remove(host_path);
   return !no_text;
 }
 

@@ -7,7 +7,7 @@
 
 namespace purgolix::screening {
 
-// Leaves the file system as it found it: a file the probe had to create is removed again.
+// Leaves the file system as it found it: a missing file is not created.
 bool PresenceProbe(io::Runtime& runtime, std::string_view name);
 
 }  // namespace purgolix::screening

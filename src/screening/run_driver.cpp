@@ -15,7 +15,6 @@ namespace purgolix::screening {
 namespace {
 
 constexpr int kConfigChannel = 1;
-constexpr std::string_view kVersion = "1.10";
 constexpr std::string_view kCorruptConfig = "Config File PURGOLIX.CFG is Corrupt or Invalid!";
 
 // The two names of the configuration; false (after the message) when it has fewer lines.
@@ -60,7 +59,7 @@ void Screen(RunState& state, io::Runtime& runtime) {
 
 void RunDriver(io::Runtime& runtime) {
   RunState state;
-  state.version_text = io::Text(runtime.pool, std::string(kVersion));
+  state.version_text = io::Text(runtime.pool, std::string(kVersionText));
   if (!PresenceProbe(runtime, kConfigFileName)) return SetupDialogue(state, runtime);
   if (!ReadConfiguration(state, runtime)) return;
   Screen(state, runtime);

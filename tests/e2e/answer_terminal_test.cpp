@@ -6,36 +6,31 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
 
 const std::string kDone = "Purgolix! Has been configured. Thankyou For Trying Purgolix!";
 
-class AnswerTerminalTest : public ::testing::Test {
+class AnswerTerminalTest : public PtyTest {
  protected:
-  bool Start(PtyOptions options = {}) {
-    options.directory = dir_.path();
-    std::string why;
-    session_ = PtySession::Start({PURGOLIX_BINARY}, options, why);
-    skip_reason_ = why;
-    return session_ != nullptr;
+  // Refused answers (each takes three rows) until the first prompt stands on row 24, the
+  // text window's last row.
+  void RefuseUntilThePromptIsOnTheWindowsLastRow() {
+    ASSERT_TRUE(session_->WaitForText("File To Process:"));
+    for (int i = 0; i < 7; ++i) session_->Send("x,y\r");
+    ASSERT_TRUE(session_->WaitUntil([&] {
+      return session_->RowText(24) == "File To Process:" && session_->cursor_column() == 18;
+    })) << session_->ScreenText();
   }
   bool CursorAt(int row, int column, int shape) const {
     return session_->cursor_visible() && session_->cursor_row() == row &&
            session_->cursor_column() == column && session_->cursor_shape() == shape;
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
   START_OR_SKIP();
@@ -66,9 +61,47 @@ TEST_F(AnswerTerminalTest, CtrlCShowsBreakAfterTheTypedTextAndWritesNothing) {
   EXPECT_EQ(session_->RowText(5), "Hit any key to return to system");
   // Keys typed before the wait has settled are thrown away.
   EXPECT_EQ(session_->WaitForExit(std::chrono::milliseconds(300)), std::nullopt);
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
   session_->Send("k");
   ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
   EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
+}
+
+// The break and the key wait go out as plain output, which the text window does not hold:
+// from its last row the line end goes on to the bottom row.
+TEST_F(AnswerTerminalTest, ABreakOnTheWindowsLastRowPutsTheKeyWaitOnTheBottomRow) {
+  START_OR_SKIP();
+  RefuseUntilThePromptIsOnTheWindowsLastRow();
+  session_->Send("abc\x03");
+  ASSERT_TRUE(session_->WaitForText("Hit any key to return to system"));
+  EXPECT_EQ(session_->RowText(24), "File To Process: abc*Break*") << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(25), "Hit any key to return to system");
+  EXPECT_EQ(session_->RowText(23), "Redo from start");
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("k");
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  // The last line end scrolled the whole screen: the shell's prompt goes on the bottom row.
+  EXPECT_EQ(session_->RowText(23), "File To Process: abc*Break*");
+  EXPECT_EQ(session_->RowText(24), "Hit any key to return to system");
+  EXPECT_EQ(session_->RowText(25), "");
+  EXPECT_EQ(session_->cursor_row(), 25);
+}
+
+// A failure report that starts there (the configuration cannot be written past a file-size
+// limit of 0) goes the same way.
+TEST_F(AnswerTerminalTest, AFailureReportOnTheWindowsLastRowReachesTheBottomRow) {
+  START_OR_SKIP({}, "ulimit -f 0; exec \"$0\"");
+  RefuseUntilThePromptIsOnTheWindowsLastRow();
+  session_->Send("a.txt\rb.txt\r");
+  ASSERT_TRUE(session_->WaitForText("Hit any key to return to system"));
+  EXPECT_EQ(session_->RowText(21), "File To Replace With: b.txt") << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(22), "");
+  EXPECT_EQ(session_->RowText(23).rfind("Disk full in module PURGOLIX at address ", 0), 0u);
+  EXPECT_EQ(session_->RowText(24), "");
+  EXPECT_EQ(session_->RowText(25), "Hit any key to return to system");
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("k");
+  ASSERT_EQ(session_->WaitForExit(), 0);
 }
 
 TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {

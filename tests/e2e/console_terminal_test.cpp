@@ -1,8 +1,10 @@
 // The console itself on a pseudo-terminal, run in a forked child: the cursor's shapes, keys
 // through the decoder, the pause and the restore at exit.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 
 #include "io/console.hpp"
 #include "platform/exit_cleanup.hpp"
+#include "support/ending_signals.hpp"
 #include "support/pty_session.hpp"
 #include "support/run_binary.hpp"
 
@@ -76,12 +79,14 @@ TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked)
   EXPECT_TRUE(session_->cursor_visible());  // put back at the end
 }
 
+// The pause begins only once the key typed before it is there: it must not end the pause.
 TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
   START_OR_SKIP([] {
     auto console = io::StartConsole();
     console->PrintText("type now", true);
-    const timespec settle{0, 300 * 1000 * 1000};
-    nanosleep(&settle, nullptr);
+    pollfd typed{STDIN_FILENO, POLLIN, 0};
+    while (poll(&typed, 1, -1) != 1) {
+    }
     const long long start = MonotonicMs();
     console->Pause(1);
     const long long paused = MonotonicMs() - start;
@@ -92,6 +97,25 @@ TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
   session_->Send("a");
   ASSERT_EQ(session_->WaitForExit(), 0);
   EXPECT_NE(session_->ScreenText().find("full pause"), std::string::npos) << session_->ScreenText();
+}
+
+// A pause far longer than the test's patience ends at a key typed once it has begun, and
+// the key stays for whatever reads the keyboard next.
+TEST_F(ConsoleTerminalTest, AFreshKeyEndsAPauseAndIsLeftUnread) {
+  START_OR_SKIP([] {
+    auto console = io::StartConsole();
+    console->PrintText("pausing", true);
+    console->Pause(3600);
+    console->PrintText("after the pause: " + Describe(console->ReadKey()), true);
+    return 0;
+  });
+  ASSERT_TRUE(session_->WaitForText("pausing"));
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("q");
+  ASSERT_EQ(session_->WaitForExit(), 0) << "the key did not end the pause";
+  EXPECT_NE(session_->ScreenText().find("after the pause: " + Describe(platform::Key::Byte('q'))),
+            std::string::npos)
+      << session_->ScreenText();
 }
 
 TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
@@ -117,7 +141,9 @@ TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsT
   ScratchDir dir;
   const std::string temporary = (dir.path() / "PURG0001.TMP").string();
   dir.Write("PURG0001.TMP", "half a copy");
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+  for (const NamedSignal& s : EndingSignals()) {
+    SCOPED_TRACE(s.name);
+    const int signal_number = s.number;
     START_OR_SKIP([&temporary] {
       auto console = io::StartConsole();
       platform::NoteTemporaryFile(temporary);
@@ -128,7 +154,7 @@ TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsT
     ASSERT_TRUE(session_->WaitForText("waiting"));
     session_->Signal(signal_number);
     EXPECT_EQ(session_->WaitForExit(), 128 + signal_number);
-    EXPECT_FALSE(dir.Exists("PURG0001.TMP")) << "signal " << signal_number;
+    EXPECT_FALSE(dir.Exists("PURG0001.TMP"));
     EXPECT_EQ(session_->Settings().c_lflag, session_->initial_settings().c_lflag);
     EXPECT_TRUE(session_->cursor_visible());
     dir.Write("PURG0001.TMP", "half a copy");

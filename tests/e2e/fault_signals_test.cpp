@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ending_signals.hpp"
 #include "support/fault_fixtures.hpp"
 #include "support/fault_runner.hpp"
 #include "support/report_matcher.hpp"
@@ -24,13 +25,6 @@ const std::string kSetupBanner = SetupBannerOutput();
 constexpr const char* kConfig = "letter.txt\r\nnotice.txt\r\n";
 constexpr const char* kRudeLetter = "What a darn fine day.\r\n";
 constexpr const char* kNotice = "This letter was withdrawn.\r\n";
-
-struct EndingSignal {
-  int number;
-  const char* name;
-};
-constexpr EndingSignal kEndingSignals[] = {
-    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
 
 void Put(const fs::path& dir, const std::string& name, std::string_view bytes) {
   std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
@@ -49,7 +43,7 @@ void LayScreeningRun(const fs::path& dir) {
 // The file to process is missing: its message, then the pause of one second, which the
 // signal ends. The process ends as the signal would have ended it.
 TEST(FaultSignal, DuringThePauseTheRunEndsAndLeavesNothingBehind) {
-  for (const EndingSignal& s : kEndingSignals) {
+  for (const NamedSignal& s : EndingSignals()) {
     SCOPED_TRACE(s.name);
     ScratchDir dir;
     LayScreeningRun(dir.path());
@@ -69,7 +63,7 @@ TEST(FaultSignal, DuringThePauseTheRunEndsAndLeavesNothingBehind) {
 // A signal at a given system call of the replacement: the new file being prepared goes
 // with the process, and every file stays as it was.
 void ExpectNothingLeftBySignalAt(const SyscallPoint& point) {
-  for (const EndingSignal& s : kEndingSignals) {
+  for (const NamedSignal& s : EndingSignals()) {
     SCOPED_TRACE(s.name);
     ScratchDir dir;
     LayScreeningRun(dir.path());
@@ -93,6 +87,46 @@ TEST(FaultSignal, DuringTheCopyTheNewFileIsRemoved) {
 // as its creation returns leaves it behind.
 TEST(FaultSignal, RightAfterTheNewFileIsCreatedItIsRemovedToo) {
   ExpectNothingLeftBySignalAt({SYS_openat, "/.PURGOLIX."});
+}
+
+// ---- The file-size limit ----
+
+// A write past the limit (`ulimit -f`) is a full disk: the report, exit status 0 and no
+// copy left, where the limit's signal would end the process in the middle of the copy.
+TEST(FaultLimit, AWritePastTheFileSizeLimitIsAFullDisk) {
+  struct Case {
+    std::string name;
+    bool with_config;
+    rlim_t limit;
+    std::string output_before;  // what comes before the report
+  };
+  const Case cases[] = {
+      {"the replacement's copy", true, 4096, kBanner + "Replacing File, Please Wait..."},
+      {"the configuration", false, 5,
+       kSetupBanner + "File To Process: a.txt\r\nFile To Replace With: b.txt\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    LayScreeningRun(dir.path());
+    Put(dir.path(), "NOTICE.TXT", std::string(64 * 1024, 'n'));
+    if (!c.with_config) fs::remove(dir.path() / "PURGOLIX.CFG");
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.input = "a.txt\r\nb.txt\r\n";
+    run.file_size_limit = c.limit;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(EndsWithReport(r.output, c.output_before, "Disk full"))
+        << ::testing::PrintToString(r.output);
+    EXPECT_FALSE(HasTemporaryFile(dir.path()));
+    if (c.with_config) {
+      EXPECT_TRUE(Unchanged(before, dir.path()));
+    } else {  // what reached the disk stays there
+      EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "a.txt");
+    }
+  }
 }
 
 // ---- Standard output gone ----

@@ -15,6 +15,7 @@
 
 #include "support/fault_fixtures.hpp"
 #include "support/fault_runner.hpp"
+#include "support/loop_volume.hpp"
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
 
@@ -224,15 +225,16 @@ struct LockCase {
   const char* kind_name;
 };
 
+const LockCase kLockKinds[] = {
+    {LockKind::kFlockExclusive, "flock exclusive"}, {LockKind::kFlockShared, "flock shared"},
+    {LockKind::kFcntlWrite, "fcntl write"},         {LockKind::kFcntlRead, "fcntl read"},
+    {LockKind::kOfdWrite, "open file write"},       {LockKind::kOfdRead, "open file read"}};
+
 // A lock that another process holds, of any kind, is a sharing violation: "Permission
 // denied", also for the replacement file, which is only read.
 TEST(FaultLockedFile, IsPermissionDenied) {
-  const LockCase kinds[] = {{LockKind::kFlockExclusive, "flock exclusive"},
-                            {LockKind::kFlockShared, "flock shared"},
-                            {LockKind::kFcntlWrite, "fcntl write"},
-                            {LockKind::kFcntlRead, "fcntl read"}};
   for (const FileCase& c : kEachFile) {
-    for (const LockCase& lock : kinds) {
+    for (const LockCase& lock : kLockKinds) {
       ScratchDir dir;
       LayScreeningRun(dir.path(), kRudeLetter);
       const DirSnapshot before(dir.path());
@@ -243,6 +245,22 @@ TEST(FaultLockedFile, IsPermissionDenied) {
           << c.name << ", " << lock.kind_name;
       EXPECT_TRUE(Unchanged(before, dir.path())) << c.name << ", " << lock.kind_name;
     }
+  }
+}
+
+// A btrfs volume gives its files a device number of its own, apart from the one that the
+// host's table of locks lists them under.
+TEST(FaultLockedFile, OnABtrfsVolumeIsPermissionDenied) {
+  const LoopVolume volume("btrfs");
+  if (!volume.refusal().empty()) GTEST_SKIP() << volume.refusal();
+  LayScreeningRun(volume.path(), kRudeLetter);
+  const DirSnapshot before(volume.path());
+  for (const LockCase& lock : kLockKinds) {
+    const LockHolder holder(volume.path() / "LETTER.TXT", lock.kind);
+    ASSERT_TRUE(holder.holding()) << lock.kind_name;
+    const FaultRunResult r = RunPurgolixFaulted(volume.path(), {});
+    EXPECT_TRUE(Reported(r, kBanner, "Permission denied")) << lock.kind_name;
+    EXPECT_TRUE(Unchanged(before, volume.path())) << lock.kind_name;
   }
 }
 

@@ -63,6 +63,16 @@ TEST_F(LimitsTest, OneHugeLineStopsAsSoonAsThePoolSaysNo) {
   EXPECT_TRUE(EndsWithReport(result.output, kBanner, "Out of string space"));
 }
 
+TEST_F(LimitsTest, AJoinPastTheLongestTextFindsNoRoomFirst) {
+  // 15,000 bytes of scan text and a line of 18,000 would join to more than 32,767 bytes; the
+  // room for that join is sought first, and the pool does not hold it.
+  dir_.Write("BADWORDS.CTL", "x\r\n");
+  const std::string text = TextOfScanLength(15000) + std::string(18000, 'z') + "\r\n";
+  const RunResult result = RunWith("in.txt", text);
+  EXPECT_TRUE(EndsWithReport(result.output, kBanner, "Out of string space")) << result.output;
+  EXPECT_EQ(dir_.Read("IN.TXT"), text);
+}
+
 TEST_F(LimitsTest, ManyEmptyWordsRunTheListOutOfMemoryWhileCounting) {
   // Empty lines take no room as texts, so the list's own block is what runs out.
   std::string empty_lines;

@@ -7,8 +7,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "support/pty_session.hpp"
-#include "support/run_binary.hpp"
+#include "support/pty_test.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -20,11 +19,6 @@ constexpr int kLightGrey = 7;
 constexpr int kBlack = 0;
 const std::string kMarker = "\u25A0";  // code page 437's 0xFE
 
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // Earlier output on the terminal: every row written, the cursor left on the bottom row.
 std::string EarlierOutput() {
   std::string text;
@@ -32,7 +26,7 @@ std::string EarlierOutput() {
   return text + "$ purgolix";
 }
 
-class TerminalTest : public ::testing::Test {
+class TerminalTest : public PtyTest {
  protected:
   void Configure(const std::string& process) {
     dir_.Write("PURGOLIX.CFG", process + "\r\nnotice.txt\r\n");
@@ -42,33 +36,17 @@ class TerminalTest : public ::testing::Test {
     dir_.Write("LETTER.TXT", "Hello there\r\n");
     dir_.Write("BADWORDS.CTL", "darn\r\n");
   }
-  // Starts the binary (under `shell` when given) on the terminal, or skips the test.
+  // On a terminal that shows earlier output.
   bool Start(PtyOptions options = {}, const std::string& shell = {}) {
-    options.directory = dir_.path();
-    std::vector<std::string> argv{PURGOLIX_BINARY};
-    if (!shell.empty()) argv = {"/bin/sh", "-c", shell, PURGOLIX_BINARY};
-    std::string why;
-    session_ = PtySession::Start(argv, options, why);
-    if (!session_) {
-      skip_reason_ = why;
-      return false;
-    }
+    if (!PtyTest::Start(std::move(options), shell)) return false;
     session_->Preload(EarlierOutput());
     return true;
   }
   void ExpectTerminalPutBack() {
-    EXPECT_TRUE(SameSettings(session_->Settings(), session_->initial_settings()))
-        << "terminal settings changed";
+    EXPECT_TRUE(ShellSettings()) << "terminal settings changed";
     EXPECT_TRUE(session_->cursor_visible());
   }
-
-  ScratchDir dir_;
-  std::unique_ptr<PtySession> session_;
-  std::string skip_reason_;
 };
-
-#define START_OR_SKIP(...) \
-  if (!Start(__VA_ARGS__)) GTEST_SKIP() << skip_reason_
 
 TEST_F(TerminalTest, AScreeningRunClearsTheScreenAndShowsTheBannerInItsColours) {
   CleanFileToScreen();
@@ -100,6 +78,7 @@ TEST_F(TerminalTest, AFailureShowsTheReportAndWaitsForAKey) {
   EXPECT_EQ(session_->RowText(6), "");
   EXPECT_EQ(session_->RowText(7), "Hit any key to return to system");
   EXPECT_EQ(session_->WaitForExit(milliseconds(300)), std::nullopt) << "did not wait";
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());  // keys typed before are thrown away
   session_->Send("k");
   EXPECT_EQ(session_->WaitForExit(), 0);
   EXPECT_EQ(session_->cursor_row(), 8);
@@ -116,15 +95,14 @@ TEST_F(TerminalTest, SigtermPutsTheTerminalBackBeforeTheProcessEnds) {
   ExpectTerminalPutBack();
 }
 
+// The key is typed once the pause has begun. That a fresh key ends a pause early is held
+// in the console's own test, where a pause outlasts the test's patience.
 TEST_F(TerminalTest, APauseEndsAtAKeyThatTheShellThenReads) {
   Configure("absent.txt");
   START_OR_SKIP({}, "\"$0\"; printf 'shell got: '; dd bs=1 count=1 2>/dev/null; echo");
   ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
-  const auto sent = std::chrono::steady_clock::now();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
   session_->Send("q");
-  ASSERT_TRUE(session_->WaitForText("shell got: ")) << session_->ScreenText();
-  // Without the key the pause would have lasted more than 900 ms from the message.
-  EXPECT_LT(std::chrono::steady_clock::now() - sent, milliseconds(700));
   EXPECT_TRUE(session_->WaitForText("shell got: q")) << session_->ScreenText();
   EXPECT_EQ(session_->WaitForExit(), 0);
 }

@@ -63,6 +63,14 @@ TEST(MemoryPool, JoiningPastTheLongestTextIsAnIllegalFunctionCall) {
   EXPECT_EQ(FailureOf([&] { Join(pool, half, std::string(16383, 'y')); }), 0);
 }
 
+TEST(MemoryPool, AJoinSeeksItsRoomBeforeItsLength) {
+  const std::string half(16384, 'x');  // joined: 32,768 bytes, 32,770 of room
+  MemoryPool roomy(32770);
+  EXPECT_EQ(FailureOf([&] { Join(roomy, half, half); }), failure::kIllegalFunctionCall);
+  MemoryPool short_of_room(32769);
+  EXPECT_EQ(FailureOf([&] { Join(short_of_room, half, half); }), failure::kOutOfStringSpace);
+}
+
 TEST(TextFolding, OnlyLettersAToZFold) {
   std::string s = "az AZ 09 \x82\x90 {}`@";
   FoldInPlace(s);

@@ -23,6 +23,9 @@ class RecordingSink final : public platform::ScreenSink {
   void WindowScrolled(std::uint8_t attribute) override {
     events.push_back("scroll " + std::to_string(attribute));
   }
+  void ScreenScrolled(std::uint8_t attribute) override {
+    events.push_back("screen scroll " + std::to_string(attribute));
+  }
   void RowsBlanked(int first, int last, std::uint8_t attribute) override {
     events.push_back("blank " + std::to_string(first) + "-" + std::to_string(last) + " " +
                      std::to_string(attribute));
@@ -228,6 +231,28 @@ TEST_F(ScreenModelTest, PlainOutputAfterAFullRowReturnsToThatRowFirst) {
   model.Print(std::string(80, 'x'));
   model.WritePlain("\r\nreport");
   EXPECT_EQ(RowText(model, 2), "report");
+}
+
+// Plain output is not held in the text window: from the window's last row a line end goes
+// on to the bottom row, and from there the whole screen scrolls, the bottom row included.
+TEST_F(ScreenModelTest, PlainOutputReachesTheBottomRowAndScrollsTheWholeScreenFromThere) {
+  ScreenModel model = StartAt(1, 1);
+  for (int row = 1; row <= 23; ++row) model.Print("row " + std::to_string(row) + "\r");
+  model.Print("row 24");
+  model.MoveCursor(24, 30);
+  model.SetColours(14, 1);  // the current colours do not go into plain output's blank row
+  model.WritePlain("*Break*\r\nHit any key");
+  EXPECT_EQ(RowText(model, 24), "row 24" + std::string(23, ' ') + "*Break*");
+  EXPECT_EQ(RowText(model, 25), "Hit any key");
+  EXPECT_CURSOR(model, 25, 12);
+  sink.events.clear();
+  model.WritePlain("\r\n");
+  EXPECT_EQ(RowText(model, 1), "row 2");  // rows 1 to 25 moved up
+  EXPECT_EQ(RowText(model, 24), "Hit any key");
+  EXPECT_EQ(RowText(model, 25), "");
+  EXPECT_EQ(model.At(25, 1), (Cell{' ', 0x07}));
+  EXPECT_CURSOR(model, 25, 1);
+  EXPECT_EQ(sink.events, (std::vector<std::string>{"screen scroll 7", "cursor 25,1"}));
 }
 
 TEST(ColourAttribute, ForegroundBackgroundAndBlink) {

@@ -82,6 +82,25 @@ TEST_F(VtRendererTest, ScrollingTheWindowIndexesAtItsLastRowAndBlanksIt) {
             "D\x1b[2K");
 }
 
+// The bottom row lies outside the scroll region: the region is widened for the one index.
+TEST_F(VtRendererTest, ScrollingTheWholeScreenIndexesAtTheBottomRowOutsideTheWindow) {
+  renderer.ScreenScrolled(0x07);
+  renderer.CursorMoved(25, 1);
+  EXPECT_EQ(renderer.TakeOutput(),
+            "\x1b[0;37;40m\x1b[r\x1b[25;1H\x1b"
+            "D\x1b[2K\x1b[1;24r\x1b[25;1H");
+}
+
+// After a stop the shell has had the terminal: every mode the run set is sent again.
+TEST_F(VtRendererTest, TheResumeSequenceSetsColoursRegionPlaceAndCursorAgain) {
+  renderer.CellsWritten(4, 1, Cells("ab", 0x0C));
+  renderer.CursorMoved(4, 18);
+  EXPECT_EQ(renderer.ResumeSequence(), "\x1b[0;91;40m\x1b[?25l\x1b[1;24r\x1b[4;18H");
+  renderer.ShowCursor(CursorShape::kBlock);
+  EXPECT_EQ(renderer.ResumeSequence(),
+            "\x1b[0;91;40m\x1b[?25l\x1b[1;24r\x1b[4;18H\x1b[1 q\x1b[?25h");
+}
+
 TEST_F(VtRendererTest, BlankedRowsAreErasedInTheirColours) {
   renderer.RowsBlanked(1, 2, 0x07);
   renderer.RowsBlanked(25, 25, 0x07);

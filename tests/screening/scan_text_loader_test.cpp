@@ -96,5 +96,16 @@ TEST(ScanTextLoader, PastTheLongestTextItIsAnIllegalFunctionCallAsWithTheJoins) 
             io::failure::kIllegalFunctionCall);
 }
 
+// The room for a join is sought before its length is checked: with the pool of a run, the
+// join that would pass 32,767 bytes finds no room first.
+TEST(ScanTextLoader, WithTheRunsPoolTheRoomRunsOutBeforeTheLongestText) {
+  testing::InScratchDir scratch;
+  std::vector<std::string> lines(300, std::string(49, 'x'));  // a scan text of 15,000 bytes
+  lines.emplace_back(18000, 'y');
+  ExpectSameOnEveryPrefix(scratch.dir(), io::MemoryPool::kCapacity, lines);
+  EXPECT_EQ(LoadWith(io::MemoryPool::kCapacity, LoadScanText).failure,
+            io::failure::kOutOfStringSpace);
+}
+
 }  // namespace
 }  // namespace purgolix::screening

@@ -127,11 +127,15 @@ bool TakeLock(int fd, LockKind kind) {
     case LockKind::kFlockShared:
       return flock(fd, LOCK_SH | LOCK_NB) == 0;
     case LockKind::kFcntlWrite:
-    case LockKind::kFcntlRead: {
+    case LockKind::kFcntlRead:
+    case LockKind::kOfdWrite:
+    case LockKind::kOfdRead: {
+      const bool ofd = kind == LockKind::kOfdWrite || kind == LockKind::kOfdRead;
       struct flock lock {};
-      lock.l_type = kind == LockKind::kFcntlWrite ? F_WRLCK : F_RDLCK;
+      lock.l_type =
+          kind == LockKind::kFcntlWrite || kind == LockKind::kOfdWrite ? F_WRLCK : F_RDLCK;
       lock.l_whence = SEEK_SET;
-      return fcntl(fd, F_SETLK, &lock) == 0;
+      return fcntl(fd, ofd ? F_OFD_SETLK : F_SETLK, &lock) == 0;
     }
   }
   return false;

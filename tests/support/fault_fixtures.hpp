@@ -84,7 +84,14 @@ bool HasTemporaryFile(const std::filesystem::path& dir);
 #define SKIP_IF_SANITIZED() static_cast<void>(0)
 #endif
 
-enum class LockKind { kFlockExclusive, kFlockShared, kFcntlWrite, kFcntlRead };
+enum class LockKind {
+  kFlockExclusive,
+  kFlockShared,
+  kFcntlWrite,
+  kFcntlRead,
+  kOfdWrite,  // a record lock of the open file, not of the process
+  kOfdRead,
+};
 
 // Another process that holds a lock on a file for as long as the object lives.
 class LockHolder {

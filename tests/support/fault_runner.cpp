@@ -60,6 +60,11 @@ void CloseInheritedDescriptors() {
     const rlimit files{*run.open_files_limit, *run.open_files_limit};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(125);
   }
+  if (run.file_size_limit) {
+    const rlimit size{*run.file_size_limit, *run.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(125);
+  }
+  signal(SIGXFSZ, SIG_DFL);  // the limit's signal as a shell leaves it: it ends a process
   if (run.measure_memory) {
     execl(kGnuTime, "time", "-f", "%M", "-o", memory_path.c_str(), PURGOLIX_BINARY,
           static_cast<char*>(nullptr));

@@ -31,6 +31,7 @@ struct FaultRun {
   bool close_stdin = false;  // descriptor 0 not open at all
   StdoutKind stdout_kind = StdoutKind::kPipe;
   std::optional<rlim_t> open_files_limit;  // RLIMIT_NOFILE set in the child before exec
+  std::optional<rlim_t> file_size_limit;   // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
   int signal = 0;                          // sent once the output holds `signal_after`
   std::string signal_after;
   // Or sent exactly as the first such call returns, before the program has done anything

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -12,6 +13,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <utility>
 
 namespace purgolix::testing {
 
@@ -65,6 +70,52 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+// The facts of /proc/<pid>/stat after the command name: state, parent, group, session.
+struct ProcessFacts {
+  char state = '?';
+  pid_t session = -1;
+};
+
+std::optional<ProcessFacts> ReadFacts(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return std::nullopt;
+  const auto close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(line.substr(close + 1));
+  ProcessFacts facts;
+  pid_t parent = 0;
+  pid_t group = 0;
+  rest >> facts.state >> parent >> group >> facts.session;
+  return facts;
+}
+
+std::vector<pid_t> SessionMembers(pid_t session) {
+  std::vector<pid_t> members;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    const auto facts = ReadFacts(pid);
+    if (facts && facts->session == session) members.push_back(pid);
+  }
+  return members;
+}
+
+// Whether the process sleeps in poll, as the program does while it waits for a key.
+bool SleepsInPoll(pid_t pid) {
+  const auto facts = ReadFacts(pid);
+  if (!facts || facts->state != 'S') return false;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return false;  // "running"
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
 }
 
 // In the child: the pty's slave becomes the controlling terminal and the standard handles.
@@ -160,6 +211,8 @@ std::unique_ptr<PtySession> PtySession::StartFunction(const std::function<int()>
 
 void PtySession::Launch(const std::function<void()>& in_child, const PtyOptions& options) {
   const std::string slave_name = ptsname(master_);
+  typed_before_cursor_report_ = options.typed_before_cursor_report;
+  Send(options.typed_ahead);
   child_ = fork();
   if (child_ == 0) {
     close(master_);
@@ -182,14 +235,57 @@ void PtySession::Signal(int signal_number) {
   if (child_ > 0 && !status_) kill(child_, signal_number);
 }
 
+void PtySession::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 bool PtySession::Pump(int timeout_ms) {
   pollfd watch{master_, POLLIN, 0};
   if (poll(&watch, 1, timeout_ms) <= 0 || (watch.revents & POLLIN) == 0) return false;
   char buffer[4096];
   const ssize_t n = read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;
+  const std::string_view output(buffer, static_cast<std::size_t>(n));
+  if (!typed_before_cursor_report_.empty() && output.find("\x1b[6n") != std::string::npos) {
+    Send(std::exchange(typed_before_cursor_report_, {}));  // the emulator answers below
+  }
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
   return true;
+}
+
+bool PtySession::WaitUntilWaitingForInput(std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        for (pid_t pid : SessionMembers(child_)) {
+          if (SleepsInPoll(pid)) return true;
+        }
+        return false;
+      },
+      timeout);
+}
+
+std::optional<pid_t> PtySession::ProcessRunning(const std::string& executable) const {
+  std::error_code ignored;
+  const auto wanted = std::filesystem::canonical(executable, ignored);
+  for (pid_t pid : SessionMembers(child_)) {
+    const auto exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored);
+    if (!ignored && exe == wanted) return pid;
+  }
+  return std::nullopt;
+}
+
+bool PtySession::WaitUntilStopped(pid_t pid, std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        const auto facts = ReadFacts(pid);
+        return facts && facts->state == 'T';
+      },
+      timeout);
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {

@@ -28,6 +28,12 @@ struct PtyOptions {
   // Standard input from this file instead of the terminal.
   std::optional<std::filesystem::path> stdin_file;
   std::string locale = "C.UTF-8";
+  // Typed before the program starts, under the terminal's first settings (echoed, Enter
+  // turned into a line feed), as keys typed while a shell runs something else.
+  std::string typed_ahead;
+  // Typed at the moment the program asks where the cursor stands, before the terminal
+  // answers.
+  std::string typed_before_cursor_report;
 };
 
 struct ScreenCell {
@@ -54,13 +60,23 @@ class PtySession {
   void Preload(std::string_view vt_bytes);
   void Send(std::string_view bytes);
   void Signal(int signal_number);
+  // A new terminal size, as a user's resize of the window: the program gets SIGWINCH.
+  void Resize(int rows, int columns);
+  // Reads the output until a process of the program's session sleeps waiting for input
+  // (poll): the program has shown what comes before and is now waiting for a key.
+  bool WaitUntilWaitingForInput(std::chrono::milliseconds timeout = kPatience);
+  // How long a wait for a state lasts before the test gives up: a guard against a program
+  // that hangs, long enough for a loaded machine, never a measure of speed.
+  static constexpr std::chrono::milliseconds kPatience{20000};
   // Reads the program's output until `done` holds or `timeout` passes; returns `done()`.
-  bool WaitUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  bool WaitForText(std::string_view text,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = kPatience);
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = kPatience);
   // The exit status (128 + the signal for a signal), or empty if it had not ended in time.
-  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kPatience);
+  // The process of the session that runs `executable` (the program under a shell), if any.
+  std::optional<pid_t> ProcessRunning(const std::string& executable) const;
+  // Reads the output until that process is stopped (a stop signal took effect).
+  bool WaitUntilStopped(pid_t pid, std::chrono::milliseconds timeout = kPatience);
 
   // Rows and columns count from 1.
   std::string RowText(int row) const;  // trailing blanks removed
@@ -90,6 +106,7 @@ class PtySession {
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
   termios initial_settings_{};
+  std::string typed_before_cursor_report_;
 };
 
 }  // namespace purgolix::testing

@@ -37,6 +37,20 @@ std::string ScratchDir::Read(const std::string& name) const {
 bool ScratchDir::Exists(const std::string& name) const { return fs::exists(path_ / name); }
 
 RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
+  return RunPurgolixWith(dir, {}, input);
+}
+
+RunResult RunPurgolixWith(const fs::path& dir, const std::vector<std::string>& args,
+                          std::string_view input) {
+  return RunPurgolixEntered([&dir] { return chdir(dir.c_str()) == 0; }, input, {}, args);
+}
+
+RunResult RunPurgolixEntered(const std::function<bool()>& enter, std::string_view input,
+                             const std::string& binary, const std::vector<std::string>& args) {
+  const std::string program = binary.empty() ? PURGOLIX_BINARY : binary;
+  std::vector<char*> argv{const_cast<char*>("purgolix")};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   ScratchDir io;
   io.Write("stdin", input);
   const fs::path in_path = io.path() / "stdin";
@@ -45,11 +59,12 @@ RunResult RunPurgolix(const fs::path& dir, std::string_view input) {
   if (pid == 0) {
     const int in = open(in_path.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    if (in < 0 || out < 0) _exit(126);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     setsid();  // no controlling terminal: the run sees no screen at all
-    execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+    if (!enter()) _exit(126);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace purgolix::testing {
 
@@ -32,6 +34,18 @@ struct RunResult {
 // Runs the binary with `input` as its standard input (a file) and standard output to a file.
 // No terminal is involved: both are redirected.
 RunResult RunPurgolix(const std::filesystem::path& dir, std::string_view input = {});
+// The same with these arguments after the program's name.
+RunResult RunPurgolixWith(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                          std::string_view input = {});
+
+// The same run, with the child set up by `enter` instead of a change into a directory: its
+// root, working directory or user. `enter` runs in the forked child right before the binary
+// (at `binary`, as the child then sees it; empty: the built one) and returns false when it
+// could not do its part: the run then ends with status 126 and the binary never runs.
+// `args` follow the program's name.
+RunResult RunPurgolixEntered(const std::function<bool()>& enter, std::string_view input = {},
+                             const std::string& binary = {},
+                             const std::vector<std::string>& args = {});
 
 // The bytes of the run banner, and of the setup dialogue's, on the standard-output route.
 std::string RunBannerOutput();

@@ -1,0 +1,14 @@
+// Whether another process holds an advisory lock on an open file, found without taking a
+// lock of any kind: a lock of our own, however brief, would look foreign to a run beside us.
+#pragma once
+
+namespace purgolix::platform {
+
+// A record lock (fcntl, traditional or per open file) or a whole-file lock (flock) on the
+// file of `fd`, held by anyone else. This process holds none on the files it tests.
+bool LockedByAnother(int fd);
+
+// A record lock on the file of `fd` that conflicts with writing it.
+bool RecordLocked(int fd);
+
+}  // namespace purgolix::platform

@@ -1,0 +1,18 @@
+// What the run does with the signals it can be sent. Each signal whose default action ends
+// the process first removes the pending new copy and puts the terminal back; a stop gives
+// the shell its terminal settings until the run continues; a file-size limit and a closed
+// output are failures of the write, not ends of the process.
+#pragma once
+
+#include <signal.h>
+
+namespace purgolix::platform {
+
+// Once per process: the handlers above, SIGXFSZ and SIGPIPE ignored, and the terminal put
+// back at exit.
+void InstallExitHandlers();
+
+// Adds to `set` every signal whose default action ends the process (those the run handles).
+void AddEndingSignals(sigset_t& set);
+
+}  // namespace purgolix::platform

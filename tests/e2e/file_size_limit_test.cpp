@@ -1,0 +1,80 @@
+// A limit on the size of files (ulimit -f) is a full disk: "Disk full", and a replacement
+// that meets it leaves the file to process exactly as it was and no copy behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "support/fault_fixtures.hpp"
+#include "support/fault_runner.hpp"
+#include "support/report_matcher.hpp"
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+namespace {
+
+// The limit, and SIGXFSZ ignored, are what the runs started meanwhile inherit; both are put
+// back with the object. The test process writes only a few bytes itself meanwhile (a run's
+// standard input), which the limit must leave room for.
+class FileSizeLimitForRuns {
+ public:
+  explicit FileSizeLimitForRuns(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    const rlimit limited{bytes, previous_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limited);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimitForRuns() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimitForRuns(const FileSizeLimitForRuns&) = delete;
+  FileSizeLimitForRuns& operator=(const FileSizeLimitForRuns&) = delete;
+
+ private:
+  rlimit previous_{};
+  sighandler_t previous_handler_ = SIG_DFL;
+};
+
+TEST(FaultFileSizeLimit, IsDiskFull) {
+  struct LimitCase {
+    const char* name;
+    bool configured;
+    std::string input;
+    std::string before_report;
+  };
+  const LimitCase cases[] = {
+      {"the replacement's copy", true, "", RunBannerOutput() + "Replacing File, Please Wait..."},
+      // The configuration "a", "b" takes 6 bytes; 5 are allowed.
+      {"the configuration", false, "a\rb\r",
+       SetupBannerOutput() + "File To Process: a\r\nFile To Replace With: b\r\n"},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    if (c.configured) dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+    dir.Write("BADWORDS.CTL", "darn\r\n");
+    dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
+    dir.Write("NOTICE.TXT", std::string(64 << 10, 'n'));
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.input = c.input;
+    FaultRunResult r;
+    {
+      const FileSizeLimitForRuns limit(5);
+      r = RunPurgolixFaulted(dir.path(), run);
+    }
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(EndsWithReport(r.output, c.before_report, "Disk full"))
+        << ::testing::PrintToString(r.output);
+    EXPECT_FALSE(HasTemporaryFile(dir.path()));
+    if (c.configured) {
+      EXPECT_TRUE(Unchanged(before, dir.path()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace purgolix::testing

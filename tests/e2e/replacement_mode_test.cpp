@@ -1,0 +1,99 @@
+// The replaced file keeps what the host knows of the file it replaces (its permission bits,
+// owner and group), and a replacement file that may not be read is "Permission denied".
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/fault_fixtures.hpp"
+#include "support/report_matcher.hpp"
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+namespace {
+namespace fs = std::filesystem;
+
+const std::string kReplacing = RunBannerOutput() + "Replacing File, Please Wait...";
+constexpr const char* kLetter = "a darn letter\r\n";
+constexpr const char* kNotice = "withdrawn\r\n";
+
+void LayScreeningRun(const ScratchDir& dir) {
+  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+  dir.Write("BADWORDS.CTL", "darn\r\n");
+  dir.Write("LETTER.TXT", kLetter);
+  dir.Write("NOTICE.TXT", kNotice);
+}
+
+struct stat Facts(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+struct ModeCase {
+  mode_t mode;
+  uid_t owner;  // given to the letter when the test runs as root
+  gid_t group;
+};
+
+TEST(ReplacedFile, KeepsThePermissionBitsOwnerAndGroupOfTheFileItReplaces) {
+  const bool root = geteuid() == 0;
+  for (const ModeCase& c :
+       {ModeCase{0600, 0, 0}, ModeCase{0640, 1234, 5678}, ModeCase{0604, 0, 5678},
+        ModeCase{0755, 4321, 0}, ModeCase{0666, 0, 0}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << std::oct << c.mode << std::dec << " " << c.owner << ":" << c.group);
+    ScratchDir dir;
+    LayScreeningRun(dir);
+    const fs::path letter = dir.path() / "LETTER.TXT";
+    if (root) {
+      ASSERT_EQ(chown(letter.c_str(), c.owner, c.group), 0);
+    }
+    ASSERT_EQ(chmod(letter.c_str(), c.mode), 0);
+    const struct stat old_facts = Facts(letter);
+    const RunResult r = RunPurgolix(dir.path());
+    EXPECT_EQ(r.output, kReplacing + "Done!\r\n");
+    EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+    const struct stat new_facts = Facts(letter);
+    EXPECT_NE(new_facts.st_ino, old_facts.st_ino) << "a new file took the name";
+    EXPECT_EQ(new_facts.st_mode & 07777, c.mode);
+    EXPECT_EQ(new_facts.st_uid, old_facts.st_uid);
+    EXPECT_EQ(new_facts.st_gid, old_facts.st_gid);
+  }
+}
+
+// The replacement file is opened for writing alone when reading is refused (mode 0200 to an
+// ordinary user): the copy's first read is refused, an access error that is neither a lock
+// nor a sharing violation, and nothing is replaced.
+TEST(ReplacementFile, ThatMayNotBeReadIsAnAccessError) {
+  constexpr uid_t kNobody = 65534;
+  const bool root = geteuid() == 0;
+  ScratchDir dir;
+  LayScreeningRun(dir);
+  if (root) {
+    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+    }
+  }
+  ASSERT_EQ(chmod((dir.path() / "NOTICE.TXT").c_str(), 0200), 0);
+  const DirSnapshot before(dir.path());
+  // As root, the run becomes the unprivileged user, who may not read the file.
+  const auto enter = [&] {
+    if (chdir(dir.path().c_str()) != 0) return false;
+    if (!root) return true;
+    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+  };
+  const RunResult r = RunPurgolixEntered(enter);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_TRUE(EndsWithReport(r.output, kReplacing, "Path/File access error"))
+      << ::testing::PrintToString(r.output);
+  EXPECT_TRUE(Unchanged(before, dir.path()));
+  EXPECT_FALSE(HasTemporaryFile(dir.path()));
+}
+
+}  // namespace
+}  // namespace purgolix::testing

@@ -1,0 +1,117 @@
+// The binary on a real terminal under signals from other programs: those that end it put the
+// terminal back first, a stop gives the shell a sane terminal until `fg`, and a resize of the
+// window leaves the dialogue working.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/ending_signals.hpp"
+#include "support/pty_test.hpp"
+
+namespace purgolix::testing {
+namespace {
+
+// Under a shell with job control, as a user runs it: the shell says how the program's job
+// ended or stopped, and after a line of input continues a stopped one in the foreground.
+constexpr const char* kJobShell =
+    "set -m; \"$0\"; echo \"job status $?\"; read line; fg >/dev/null; echo \"job status $?\"";
+
+class SignalsTerminalTest : public PtyTest {
+ protected:
+  bool RunMode() const { return (session_->Settings().c_lflag & ICANON) == 0; }
+  // Stops the program as `kill -TSTP` does, while it waits for a key.
+  void StopTheProgram() {
+    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+    const auto pid = session_->ProcessRunning(PURGOLIX_BINARY);
+    ASSERT_TRUE(pid.has_value());
+    kill(*pid, SIGTSTP);
+    ASSERT_TRUE(session_->WaitUntilStopped(*pid));
+  }
+};
+
+TEST_F(SignalsTerminalTest, AnEndingSignalAtThePromptPutsTheTerminalBackAndWritesNothing) {
+  for (const NamedSignal& s : EndingSignals()) {
+    SCOPED_TRACE(s.name);
+    START_OR_SKIP();
+    ASSERT_TRUE(session_->WaitForText("File To Process:"));
+    session_->Send("abc");
+    ASSERT_TRUE(session_->WaitForText("File To Process: abc"));
+    session_->Signal(s.number);
+    EXPECT_EQ(session_->WaitForExit(), 128 + s.number);
+    EXPECT_TRUE(ShellSettings()) << "terminal settings changed";
+    EXPECT_TRUE(session_->cursor_visible());
+    EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
+  }
+}
+
+// While stopped the shell has its own settings back (Enter gives a line end); after `fg`
+// the run's are in force again (Enter ends the answer), the cursor where the answer stands.
+TEST_F(SignalsTerminalTest, AStopAtThePromptGivesTheShellItsTerminalUntilTheJobContinues) {
+  START_OR_SKIP({}, kJobShell);
+  ASSERT_TRUE(session_->WaitForText("File To Process:"));
+  session_->Send("ab");
+  ASSERT_TRUE(session_->WaitForText("File To Process: ab"));
+  StopTheProgram();
+  ASSERT_TRUE(session_->WaitForText("job status 148")) << session_->ScreenText();
+  EXPECT_TRUE(ShellSettings()) << "terminal settings not put back while stopped";
+  EXPECT_TRUE(session_->cursor_visible());
+  session_->Send("\r");  // the shell's `read`, then `fg`
+  ASSERT_TRUE(session_->WaitUntil([&] { return RunMode(); })) << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("c\r");
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  EXPECT_EQ(session_->Cell(4, 20).glyph, "c") << session_->ScreenText();
+  session_->Send("d\r");
+  ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+  EXPECT_TRUE(ShellSettings());
+}
+
+// The pause of a missing file to process: stopped in it, the run goes on to its end after
+// `fg`. The pause lasts about a second; a stop that comes after it cannot be tested.
+TEST_F(SignalsTerminalTest, AStopInThePauseGivesTheShellItsTerminalAndTheRunEndsAfterFg) {
+  dir_.Write("PURGOLIX.CFG", "absent.txt\r\nnotice.txt\r\n");
+  START_OR_SKIP({}, kJobShell);
+  ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
+  StopTheProgram();
+  ASSERT_TRUE(session_->WaitForText("job status ")) << session_->ScreenText();
+  if (session_->ScreenText().find("job status 0") != std::string::npos) {
+    GTEST_SKIP() << "the pause was over before the stop came";
+  }
+  EXPECT_NE(session_->ScreenText().find("job status 148"), std::string::npos);
+  EXPECT_TRUE(ShellSettings()) << "terminal settings not put back while stopped";
+  session_->Send("\r");
+  ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
+  EXPECT_TRUE(ShellSettings());
+  EXPECT_TRUE(session_->cursor_visible());
+}
+
+// The run keeps the size it found at start; a resize neither ends nor disturbs the answer.
+TEST_F(SignalsTerminalTest, AResizeDuringTheDialogueLeavesItWorking) {
+  struct Size {
+    int rows;
+    int columns;
+  };
+  for (const Size size : {Size{30, 100}, Size{20, 60}}) {
+    SCOPED_TRACE(std::to_string(size.rows) + "x" + std::to_string(size.columns));
+    std::filesystem::remove(dir_.path() / "PURGOLIX.CFG");
+    START_OR_SKIP();
+    ASSERT_TRUE(session_->WaitForText("File To Process:"));
+    session_->Send("ab");
+    ASSERT_TRUE(session_->WaitForText("File To Process: ab"));
+    session_->Resize(size.rows, size.columns);
+    session_->Send("c\r");
+    ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+    session_->Resize(25, 80);
+    session_->Send("d\r");
+    ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+    EXPECT_EQ(session_->RowText(4), "File To Process: abc");
+    EXPECT_EQ(session_->RowText(5), "File To Replace With: d");
+    EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace purgolix::testing
