@@ -134,13 +134,13 @@ void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Si
 
 // A missing file is created for every mode but reading; when `create` is false it is only
 // found creatable, and the handle is -1.
-int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
                              bool& read_only_medium, bool create) {
   const Access access = AccessFor(mode);
   auto opened = files_.Open(host_path, access);
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
     const HostError created = create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
-    if (!create && created == HostError::kNone) return -1;
+    if (!create && created == HostError::kNone) return {};
     if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
     opened = files_.Open(host_path, access);
   }
@@ -153,7 +153,7 @@ int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, con
     if (opened.error != HostError::kNone) opened = files_.Open(host_path, Access::kRead);
   }
   if (opened.error != HostError::kNone) RaiseFailure(OpenFailure(mode, opened.error), site);
-  return opened.fd;
+  return opened;
 }
 
 PoolCharge ChannelTable::ChargeBlock(std::size_t name_length, int fd, const Site& site) {
@@ -184,13 +184,13 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   std::string host_path = files_.HostPath(full);
   if (IsWriting(mode)) CheckNotOpenForWriting(host_path, site);
   bool read_only_medium = false;
-  const int fd = OpenHandle(host_path, mode, site, read_only_medium, create);
+  const platform::OpenedFile file = OpenHandle(host_path, mode, site, read_only_medium, create);
   // A file found missing and not created still takes its block for a moment, so the pool
   // says no where the open would have.
-  PoolCharge block = ChargeBlock(full.counted_length, fd, site);
-  if (fd < 0) return false;
+  PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
+  if (file.fd < 0) return false;
   auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
-                                               std::move(host_path), fd, std::move(block));
+                                               std::move(host_path), file, std::move(block));
   channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending();

@@ -32,7 +32,7 @@ class TextChannel final : public ByteSource {
   static constexpr std::size_t kPieceLength = 255;
 
   TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
-              std::string host_path, int fd, PoolCharge block);
+              std::string host_path, platform::OpenedFile file, PoolCharge block);
 
   ChannelMode mode() const { return mode_; }
   const std::string& full_name() const { return full_name_; }
@@ -150,7 +150,7 @@ class ChannelTable {
   FullName Normalise(std::string_view name, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
-  int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+  platform::OpenedFile OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
                  bool& read_only_medium, bool create);
   // The channel's block in the pool; a refusal closes `fd` first.
   PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -69,15 +70,8 @@ bool NamesSpecialFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && IsSpecialFile(st);
 }
 
-bool IsSpecialFileOpen(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && IsSpecialFile(st);
-}
-
 // Write access to a regular file without its owner's write bit is refused, also for root.
-bool RefusedByMode(int fd, Access access) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
+bool RefusedByMode(const struct stat& st, Access access) {
   if (S_ISDIR(st.st_mode)) return true;
   return access != Access::kRead && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
@@ -85,10 +79,9 @@ bool RefusedByMode(int fd, Access access) {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> CurrentDirectory() override {
-    std::string buffer(PATH_MAX, '\0');
+    std::array<char, PATH_MAX> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
     if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+    return std::string(buffer.data());
   }
 
   std::string HostPath(const io::FullName& name) override {
@@ -115,18 +108,22 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {
-    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile};
+    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile, {}};
     // Non-blocking, so a special file put in the name's place meanwhile cannot hold the open
     // up; for a regular file the flag changes nothing.
     const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const HostError error = FromErrno(errno);
-      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error};
+      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error, {}};
     }
-    if (IsSpecialFileOpen(fd)) return CloseWith(fd, HostError::kNotAFile);
-    if (RefusedByMode(fd, access)) return CloseWith(fd, HostError::kAccessDenied);
-    if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
-    return {fd, HostError::kNone};
+    // One look at the open file answers every question about it: what it is, its mode, its
+    // locks and its identity.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return {fd, HostError::kNone, {}};
+    if (IsSpecialFile(st)) return CloseWith(fd, HostError::kNotAFile);
+    if (RefusedByMode(st, access)) return CloseWith(fd, HostError::kAccessDenied);
+    if (LockedByAnother(fd, st)) return CloseWith(fd, HostError::kLockViolation);
+    return {fd, HostError::kNone, {st.st_dev, st.st_ino}};
   }
 
   HostError Create(const std::string& host_path) override {
@@ -172,12 +169,6 @@ class PosixFileSystem final : public FileSystem {
     return fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
 
-  FileIdentity IdentityOf(int fd) override {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return {};
-    return {st.st_dev, st.st_ino};
-  }
-
   HostError Remove(const std::string& host_path) override {
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
@@ -193,7 +184,7 @@ class PosixFileSystem final : public FileSystem {
  private:
   static OpenedFile CloseWith(int fd, HostError error) {
     close(fd);
-    return {-1, error};
+    return {-1, error, {}};
   }
   // A transfer refused: a full disk, a write-protected medium, a device error, or access.
   static HostError ReadWriteClass(int error) {
