@@ -105,13 +105,25 @@ ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
 
 ChannelTable::~ChannelTable() = default;
 
-FullName ChannelTable::Normalise(std::string_view name, const Site& site) {
-  const std::optional<std::string> current_directory = files_.CurrentDirectory();
-  auto result = NormaliseFileName(name, current_directory);
-  if (auto* refused = std::get_if<NameRefused>(&result)) {
+// Normalising is a pure function of the name and the current directory, and a run opens
+// each of its few names several times in a row: the last answer is kept for the same two.
+const std::variant<FullName, NameRefused>& ChannelTable::NormaliseQuietly(std::string_view name) {
+  std::optional<std::string> current_directory = files_.CurrentDirectory();
+  if (!last_name_ || last_name_->name != name ||
+      last_name_->current_directory != current_directory) {
+    auto result = NormaliseFileName(name, current_directory);
+    last_name_.emplace(
+        NormalisedName{std::string(name), std::move(current_directory), std::move(result)});
+  }
+  return last_name_->result;
+}
+
+const FullName& ChannelTable::Normalise(std::string_view name, const Site& site) {
+  const auto& result = NormaliseQuietly(name);
+  if (const auto* refused = std::get_if<NameRefused>(&result)) {
     RaiseFailure(refused->failure_number, site);
   }
-  return std::get<FullName>(std::move(result));
+  return std::get<FullName>(result);
 }
 
 std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
@@ -119,7 +131,7 @@ std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
 }
 
 std::optional<std::string> ChannelTable::HostPathIfNamed(std::string_view name) {
-  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  const auto& result = NormaliseQuietly(name);
   if (const auto* full = std::get_if<FullName>(&result)) return files_.HostPath(*full);
   return std::nullopt;
 }
@@ -176,7 +188,7 @@ bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode 
 
 bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, const Site& site,
                         bool create) {
-  FullName full = Normalise(name, site);
+  const FullName& full = Normalise(name, site);
   if (number < kLowestNumber || number > kHighestNumber) {
     RaiseFailure(failure::kBadFileNameOrNumber, site);
   }
@@ -189,7 +201,7 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   // says no where the open would have.
   PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
   if (file.fd < 0) return false;
-  auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
+  auto channel = std::make_unique<TextChannel>(files_, mode, full.dos,
                                                std::move(host_path), file, std::move(block));
   channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "io/failure.hpp"
@@ -147,7 +148,9 @@ class ChannelTable {
  private:
   TextChannel& Require(int number, const Site& site);
   TextChannel& RequireLines(int number, const Site& site);
-  FullName Normalise(std::string_view name, const Site& site);
+  const std::variant<FullName, NameRefused>& NormaliseQuietly(std::string_view name);
+  // The full name of `name`, valid until the next name is normalised.
+  const FullName& Normalise(std::string_view name, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
   platform::OpenedFile OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
@@ -159,6 +162,12 @@ class ChannelTable {
   MemoryPool& pool_;
   platform::FileSystem& files_;
   std::map<int, std::unique_ptr<TextChannel>> open_;
+  struct NormalisedName {
+    std::string name;
+    std::optional<std::string> current_directory;
+    std::variant<FullName, NameRefused> result;
+  };
+  std::optional<NormalisedName> last_name_;
 };
 
 }  // namespace purgolix::io

@@ -68,7 +68,7 @@ std::string KernelFile(const char* path) {
   std::string text;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
-  std::array<char, 4096> chunk{};
+  std::array<char, 4096> chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): read into
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;

@@ -32,12 +32,9 @@ std::string Folded(std::string s) {
   return s;
 }
 
-// The entry of `dir` whose folded name is `part`: the exact spelling first, else the first
+// The entry of `dir` whose folded name is `part`, when it is not spelled so itself: the first
 // in byte order; nothing when none matches.
-std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& part) {
-  struct stat st {};
-  const std::string exact = (dir == "/" ? "" : dir) + "/" + part;
-  if (lstat(exact.c_str(), &st) == 0) return part;
+std::optional<std::string> FindFolded(const std::string& dir, const std::string& part) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> best;
@@ -47,6 +44,21 @@ std::optional<std::string> FindCaseBlind(const std::string& dir, const std::stri
   }
   closedir(d);
   return best;
+}
+
+// `part` found case-blind in the directory that `path` names, and put after it: the exact
+// spelling first, else the entry FindFolded gives; false, `part` put as it is, when none.
+bool AppendFound(std::string& path, const std::string& part) {
+  const std::size_t dir_length = path.size();
+  path += '/';
+  path += part;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return true;
+  const auto match = FindFolded(dir_length == 0 ? "/" : path.substr(0, dir_length), part);
+  if (!match) return false;
+  path.resize(dir_length + 1);
+  path += *match;
+  return true;
 }
 
 int OpenFlags(Access access) {
@@ -88,14 +100,12 @@ class PosixFileSystem final : public FileSystem {
     std::string path;
     bool found_so_far = true;
     for (const auto& part : name.parts) {
-      const std::string dir = path.empty() ? "/" : path;
-      std::string piece = part.text;
       if (!part.from_current_directory && found_so_far) {
-        auto match = FindCaseBlind(dir, part.text);
-        if (match) piece = *match;
-        found_so_far = match.has_value();
+        found_so_far = AppendFound(path, part.text);
+      } else {
+        path += '/';
+        path += part.text;
       }
-      path += "/" + piece;
     }
     return path.empty() ? "/" : path;
   }
