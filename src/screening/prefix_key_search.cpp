@@ -61,6 +61,21 @@ std::uint32_t PrefixKeySearch::KeyAt(const std::uint8_t* bytes) const {
   return key & key_mask_;
 }
 
+// The folded key of a word at least as long as the key.
+std::uint32_t PrefixKeySearch::KeyOf(std::string_view word) const {
+  std::array<std::uint8_t, kLongestKey> head{};
+  if (word.size() >= head.size()) {
+    std::memcpy(head.data(), word.data(), head.size());
+  } else {
+    std::copy_n(word.data(), key_length_, head.begin());
+  }
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, head.data(), head.size());
+  eight = FoldEight(eight);
+  std::memcpy(head.data(), &eight, head.size());
+  return KeyAt(head.data());
+}
+
 PrefixKeySearch::Slot& PrefixKeySearch::SlotFor(std::uint32_t key) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = Hash(key) >> slot_shift_;
@@ -85,10 +100,7 @@ bool PrefixKeySearch::Filtered(std::uint32_t hash) const {
 
 bool PrefixKeySearch::Add(std::string_view word) {
   if (word.size() < key_length_ || added_.size() == most_words_) return false;
-  std::uint32_t key = 0;
-  for (std::size_t i = 0; i < key_length_; ++i) {
-    key |= std::uint32_t{io::FoldByte(static_cast<std::uint8_t>(word[i]))} << (8 * i);
-  }
+  const std::uint32_t key = KeyOf(word);
   Slot& slot = SlotFor(key);
   const std::size_t bytes = slot.bytes + word.size() - key_length_;
   if (slot.words == kMostWordsPerKey || bytes > kMostBytesPerKey) return false;

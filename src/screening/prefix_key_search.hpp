@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,7 @@ class PrefixKeySearch {
   };
 
   std::uint32_t KeyAt(const std::uint8_t* bytes) const;
+  std::uint32_t KeyOf(std::string_view word) const;
   std::uint32_t Hash(std::uint32_t key) const { return key * 0x9E3779B1u; }
   Slot& SlotFor(std::uint32_t key);
   const Slot* FindSlot(std::uint32_t key, std::uint32_t hash) const;
