@@ -146,8 +146,9 @@ void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Si
 
 // A missing file is created for every mode but reading; when `create` is false it is only
 // found creatable, and the handle is -1.
-platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                             bool& read_only_medium, bool create) {
+platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode,
+                                              const Site& site, bool& read_only_medium,
+                                              bool create) {
   const Access access = AccessFor(mode);
   auto opened = files_.Open(host_path, access);
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
@@ -201,8 +202,8 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   // says no where the open would have.
   PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
   if (file.fd < 0) return false;
-  auto channel = std::make_unique<TextChannel>(files_, mode, full.dos,
-                                               std::move(host_path), file, std::move(block));
+  auto channel = std::make_unique<TextChannel>(files_, mode, full.dos, std::move(host_path), file,
+                                               std::move(block));
   channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending();

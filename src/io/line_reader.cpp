@@ -42,7 +42,8 @@ std::size_t PlainRunLength(std::span<const std::uint8_t> ahead) {
       if (controls != 0) {
         n += static_cast<std::size_t>(std::endian::native == std::endian::little
                                           ? std::countr_zero(controls)
-                                          : std::countl_zero(controls)) / 8;
+                                          : std::countl_zero(controls)) /
+             8;
         break;
       }
     }

@@ -154,7 +154,7 @@ class ChannelTable {
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
   platform::OpenedFile OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                 bool& read_only_medium, bool create);
+                                  bool& read_only_medium, bool create);
   // The channel's block in the pool; a refusal closes `fd` first.
   PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);
   void CloseOne(int number, const Site& site);

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,7 +67,7 @@ std::string KernelFile(const char* path) {
   std::string text;
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return text;
-  std::array<char, 4096> chunk;  // NOLINT(cppcoreguidelines-pro-type-member-init): read into
+  std::array<char, 4096> chunk;  // read into, never read before
   for (;;) {
     const ssize_t n = read(fd, chunk.data(), chunk.size());
     if (n < 0 && errno == EINTR) continue;

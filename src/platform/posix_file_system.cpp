@@ -91,7 +91,7 @@ bool RefusedByMode(const struct stat& st, Access access) {
 class PosixFileSystem final : public FileSystem {
  public:
   std::optional<std::string> CurrentDirectory() override {
-    std::array<char, PATH_MAX> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char, PATH_MAX> buffer;  // filled by getcwd
     if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
     return std::string(buffer.data());
   }

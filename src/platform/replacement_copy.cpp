@@ -11,8 +11,8 @@
 #include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
-#include "platform/stale_copies.hpp"
 #include "platform/signal_handlers.hpp"
+#include "platform/stale_copies.hpp"
 
 namespace purgolix::platform {
 namespace {

@@ -104,8 +104,8 @@ bool PrefixKeySearch::Add(std::string_view word) {
   Slot& slot = SlotFor(key);
   const std::size_t bytes = slot.bytes + word.size() - key_length_;
   if (slot.words == kMostWordsPerKey || bytes > kMostBytesPerKey) return false;
-  slot = Slot{key, 0, static_cast<std::uint16_t>(slot.words + 1),
-              static_cast<std::uint16_t>(bytes)};
+  slot =
+      Slot{key, 0, static_cast<std::uint16_t>(slot.words + 1), static_cast<std::uint16_t>(bytes)};
   const std::uint32_t bit = Hash(key) >> filter_shift_;
   filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
   slot_of_.push_back(static_cast<std::uint32_t>(&slot - slots_.data()));

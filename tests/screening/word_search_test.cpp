@@ -361,11 +361,17 @@ TEST(PrefixKeySearch, RefusesWhatWouldMakeAPositionCostly) {
   };
   const std::string rest64(64, 'r');
   const Case cases[] = {
-      {"EightWordsOnOneKey", {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8"},
-       3, true},
+      {"EightWordsOnOneKey",
+       {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8"},
+       3,
+       true},
       {"NineWordsOnOneKey",
-       {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8", "abc9"}, 3, false},
-      {"KeysMeetCaseBlind", {"ab1", "AB2", "aB3", "Ab4", "ab5", "AB6", "aB7", "Ab8", "ab9"}, 2,
+       {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8", "abc9"},
+       3,
+       false},
+      {"KeysMeetCaseBlind",
+       {"ab1", "AB2", "aB3", "Ab4", "ab5", "AB6", "aB7", "Ab8", "ab9"},
+       2,
        false},
       {"SixtyFourBytesPastTheKey", {"ab" + rest64}, 2, true},
       {"SixtyFiveBytesPastTheKey", {"ab" + rest64 + "r"}, 2, false},
