@@ -33,10 +33,10 @@ bool AppendLineAhead(io::MemoryPool& pool, GrowingText& text, io::TextChannel& c
   const auto line = channel.ShortLineAhead();
   if (!line) return false;
   const std::size_t joined = text.bytes.size() + line->length;
-  if (joined + 1 > io::Text::kMaxLength ||
-      MemoryPool::TextCost(line->length) + MemoryPool::TextCost(joined) +
-              MemoryPool::TextCost(joined + 1) >
-          pool.free()) {
+  if (joined + 1 > io::Text::kMaxLength || MemoryPool::TextCost(line->length) +
+                                                   MemoryPool::TextCost(joined) +
+                                                   MemoryPool::TextCost(joined + 1) >
+                                               pool.free()) {
     return false;
   }
   text.charge = pool.ChargeText(joined + 1);
