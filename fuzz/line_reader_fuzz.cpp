@@ -177,7 +177,10 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
   purgolix::platform::HostError Remove(const std::string&) override {
     return purgolix::platform::HostError::kNone;
   }
-  void FlushAll() override {}
+  purgolix::platform::HostError CreateRefusal(const std::string&) override {
+    Fail("a reading channel asked whether it could create its file");
+  }
+  void FlushFileSystemsOf(std::span<const std::string>) override {}
 
  private:
   std::string bytes_;
