@@ -152,7 +152,7 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
     return true;
   }
   purgolix::platform::OpenedFile Open(const std::string&, purgolix::platform::Access) override {
-    return {3, purgolix::platform::HostError::kNone};
+    return {3, purgolix::platform::HostError::kNone, {1, 1}};
   }
   purgolix::platform::HostError Create(const std::string&) override {
     return purgolix::platform::HostError::kNone;
@@ -172,7 +172,6 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
     Fail("a reading channel cut its file");
   }
   std::uint64_t Size(int) override { return bytes_.size(); }
-  purgolix::platform::FileIdentity IdentityOf(int) override { return {1, 1}; }
   purgolix::platform::HostError Close(int) override { return purgolix::platform::HostError::kNone; }
   purgolix::platform::HostError Remove(const std::string&) override {
     return purgolix::platform::HostError::kNone;
