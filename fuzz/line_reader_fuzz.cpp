@@ -141,7 +141,10 @@ class ChunkedFile final : public purgolix::platform::FileSystem {
   ChunkedFile(std::string bytes, std::vector<std::size_t> chunks)
       : bytes_(std::move(bytes)), chunks_(std::move(chunks)) {}
 
-  std::optional<std::string> CurrentDirectory() override { return "/"; }
+  bool CurrentDirectory(std::string& into) override {
+    into = "/";
+    return true;
+  }
   std::string HostPath(const purgolix::io::FullName& name) override {
     std::string path;
     for (const auto& p : name.parts) path += "/" + p.text;

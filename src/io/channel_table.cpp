@@ -108,12 +108,13 @@ ChannelTable::~ChannelTable() = default;
 // Normalising is a pure function of the name and the current directory, and a run opens
 // each of its few names several times in a row: the last answer is kept for the same two.
 const std::variant<FullName, NameRefused>& ChannelTable::NormaliseQuietly(std::string_view name) {
-  std::optional<std::string> current_directory = files_.CurrentDirectory();
+  std::optional<std::string_view> current_directory;
+  if (files_.CurrentDirectory(current_directory_)) current_directory = current_directory_;
   if (!last_name_ || last_name_->name != name ||
       last_name_->current_directory != current_directory) {
-    auto result = NormaliseFileName(name, current_directory);
-    last_name_.emplace(
-        NormalisedName{std::string(name), std::move(current_directory), std::move(result)});
+    last_name_.emplace(NormalisedName{std::string(name),
+                                      std::optional<std::string>(current_directory),
+                                      NormaliseFileName(name, current_directory)});
   }
   return last_name_->result;
 }
@@ -202,8 +203,7 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   // says no where the open would have.
   PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
   if (file.fd < 0) return false;
-  auto channel = std::make_unique<TextChannel>(files_, mode, full.dos, std::move(host_path), file,
-                                               std::move(block));
+  auto channel = std::make_unique<TextChannel>(files_, mode, file, std::move(block));
   channel->set_site(site);
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending();

@@ -17,12 +17,10 @@ bool IsWriting(ChannelMode mode) {
 
 }  // namespace
 
-TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
-                         std::string host_path, platform::OpenedFile file, PoolCharge block)
+TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
+                         PoolCharge block)
     : files_(files),
       mode_(mode),
-      full_name_(std::move(full_name)),
-      host_path_(std::move(host_path)),
       fd_(file.fd),
       identity_(file.identity),
       block_charge_(std::move(block)) {}

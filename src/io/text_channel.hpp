@@ -32,12 +32,10 @@ class TextChannel final : public ByteSource {
   // A line is read in pieces of this many bytes, each joined to the line so far.
   static constexpr std::size_t kPieceLength = 255;
 
-  TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
-              std::string host_path, platform::OpenedFile file, PoolCharge block);
+  TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
+              PoolCharge block);
 
   ChannelMode mode() const { return mode_; }
-  const std::string& full_name() const { return full_name_; }
-  const std::string& host_path() const { return host_path_; }
   int fd() const { return fd_; }
   platform::FileIdentity identity() const { return identity_; }
 
@@ -80,8 +78,6 @@ class TextChannel final : public ByteSource {
  private:
   platform::FileSystem& files_;
   ChannelMode mode_;
-  std::string full_name_;
-  std::string host_path_;
   int fd_;
   platform::FileIdentity identity_;
   PoolCharge block_charge_;
@@ -168,6 +164,7 @@ class ChannelTable {
     std::variant<FullName, NameRefused> result;
   };
   std::optional<NormalisedName> last_name_;
+  std::string current_directory_;  // the host's, as last asked; its room used again
 };
 
 }  // namespace purgolix::io

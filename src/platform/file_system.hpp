@@ -54,7 +54,8 @@ class FileSystem {
 
   // The host's current directory as it stands; nothing when the host cannot name it
   // (deleted, deeper than the host's path limit, any other refusal).
-  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // Put into `into`, whose room is used again; false when it cannot be named.
+  virtual bool CurrentDirectory(std::string& into) = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
   // spelling for parts that do not exist.
   virtual std::string HostPath(const io::FullName& name) = 0;

@@ -90,10 +90,11 @@ bool RefusedByMode(const struct stat& st, Access access) {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::optional<std::string> CurrentDirectory() override {
+  bool CurrentDirectory(std::string& into) override {
     std::array<char, PATH_MAX> buffer;  // filled by getcwd
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-    return std::string(buffer.data());
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return false;
+    into.assign(buffer.data());
+    return true;
   }
 
   std::string HostPath(const io::FullName& name) override {
