@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "io/text.hpp"
 
@@ -122,7 +123,7 @@ void PrefixKeySearch::Prepare() {
     end += slot.words;
     slot.first = end;
   }
-  entries_.resize(added_.size());
+  entries_ = std::make_unique_for_overwrite<Entry[]>(added_.size());  // each written once
   for (std::size_t w = added_.size(); w-- > 0;) {
     entries_[--slots_[slot_of_[w]].first] = added_[w];
   }
@@ -148,17 +149,19 @@ std::uint32_t PrefixKeySearch::EarliestAt(const Slot& slot, const std::uint8_t* 
 std::size_t PrefixKeySearch::FirstOccurring(std::string_view text) const {
   if (text.size() < key_length_) return kNone;
   // The folded text, with room to read a whole key at every position.
-  std::vector<std::uint8_t> mapped(text.size() + kLongestKey);
-  FoldInto(text, mapped.data());
+  const auto folded = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() + kLongestKey);
+  FoldInto(text, folded.get());
+  std::fill_n(folded.get() + text.size(), kLongestKey, 0);
+  const std::uint8_t* const mapped = folded.get();
   std::uint32_t earliest = kNoWord;
   const std::size_t last = text.size() - key_length_;
   for (std::size_t i = 0; i <= last; ++i) {
-    const std::uint32_t key = KeyAt(&mapped[i]);
+    const std::uint32_t key = KeyAt(mapped + i);
     const std::uint32_t hash = Hash(key);
     if (Filtered(hash)) continue;
     const Slot* const slot = FindSlot(key, hash);
     if (slot == nullptr) continue;
-    earliest = EarliestAt(*slot, &mapped[i], text.size() - i, earliest);
+    earliest = EarliestAt(*slot, mapped + i, text.size() - i, earliest);
     if (earliest == 0) break;  // nothing comes earlier than the first word
   }
   return earliest == kNoWord ? kNone : earliest;

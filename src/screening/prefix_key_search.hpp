@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -71,7 +72,7 @@ class PrefixKeySearch {
   std::vector<std::uint64_t> filter_;
   std::vector<Entry> added_;            // by word
   std::vector<std::uint32_t> slot_of_;  // by word: its key's slot
-  std::vector<Entry> entries_;          // after Prepare: by key, each key's words in order
+  std::unique_ptr<Entry[]> entries_;    // after Prepare: by key, each key's words in order
 };
 
 }  // namespace purgolix::screening

@@ -65,8 +65,14 @@ void SearchWordList(RunState& state, io::Runtime& runtime) {
   const std::size_t first = FirstOccurring(words, state.scan_text.view());
   // Every word up to the one found is searched; with none found, every word.
   const std::size_t searched = first == MultiWordSearch::kNone ? words.size() : first + 1;
-  for (std::size_t i = 0; i < searched; ++i) {
-    ChargeOneSearch(runtime.pool, words[i].size(), state.scan_text.size());
+  // The pool does not change between the words: when the longest word's copies fit, all do.
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < searched; ++i) longest = std::max(longest, words[i].size());
+  if (io::MemoryPool::TextCost(longest) + io::MemoryPool::TextCost(state.scan_text.size()) >
+      runtime.pool.free()) {
+    for (std::size_t i = 0; i < searched; ++i) {
+      ChargeOneSearch(runtime.pool, words[i].size(), state.scan_text.size());
+    }
   }
   if (first != MultiWordSearch::kNone) state.found = true;
 }
