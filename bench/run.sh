@@ -224,6 +224,13 @@ paired "$((runs * 3))" 10 -- "$bin" -- "${grep_cmd[@]}"
 wall_row "W4 start-up, wall" 0.5
 row "W4 instructions" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
 rss_row "W4 peak memory"
+# The floor under any start-up: a static program that does nothing at all, started and timed
+# the same way against the same grep (no target: it shows what no program started by exec
+# can go below on this machine).
+printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
+g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
+paired "$((runs * 3))" 10 -- "$scratch/nothing" -- "${grep_cmd[@]}"
+wall_row "W4 floor: a program doing nothing, wall" ""
 
 # ---- W3: a hit, and a replacement file of 256 MiB put in place ----
 # purgolix has its copy on the disk before it renames it over the file to process; cp leaves

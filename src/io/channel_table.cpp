@@ -15,7 +15,7 @@ using platform::HostError;
 
 constexpr int kLowestNumber = 1;
 constexpr int kHighestNumber = 255;
-constexpr std::size_t kPieceLength = 255;
+constexpr std::size_t kPieceLength = TextChannel::kPieceLength;
 
 Access AccessFor(ChannelMode mode) {
   switch (mode) {
@@ -111,13 +111,6 @@ class ChannelBytes final : public ByteSource {
   const std::source_location& site_;
 };
 
-// A line that one piece holds and the block holds whole, with its line end.
-std::optional<PlainLine> ShortLineAhead(const TextChannel& channel) {
-  const auto line = PlainLineAhead(channel.Ahead());
-  if (!line || line->length > kPieceLength) return std::nullopt;
-  return line;
-}
-
 }  // namespace
 
 ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
@@ -125,13 +118,26 @@ ChannelTable::ChannelTable(MemoryPool& pool, platform::FileSystem& files)
 
 ChannelTable::~ChannelTable() = default;
 
-FullName ChannelTable::Normalise(std::string_view name, const Site& site) {
-  const std::optional<std::string> current_directory = files_.CurrentDirectory();
-  auto result = NormaliseFileName(name, current_directory);
-  if (auto* refused = std::get_if<NameRefused>(&result)) {
+// Normalising is a pure function of the name and the current directory, and a run opens
+// each of its few names several times in a row: the last answer is kept for the same two.
+const std::variant<FullName, NameRefused>& ChannelTable::NormaliseQuietly(std::string_view name) {
+  std::optional<std::string_view> current_directory;
+  if (files_.CurrentDirectory(current_directory_)) current_directory = current_directory_;
+  if (!last_name_ || last_name_->name != name ||
+      last_name_->current_directory != current_directory) {
+    last_name_.emplace(NormalisedName{std::string(name),
+                                      std::optional<std::string>(current_directory),
+                                      NormaliseFileName(name, current_directory)});
+  }
+  return last_name_->result;
+}
+
+const FullName& ChannelTable::Normalise(std::string_view name, const Site& site) {
+  const auto& result = NormaliseQuietly(name);
+  if (const auto* refused = std::get_if<NameRefused>(&result)) {
     RaiseFailure(refused->failure_number, site);
   }
-  return std::get<FullName>(std::move(result));
+  return std::get<FullName>(result);
 }
 
 std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
@@ -139,7 +145,7 @@ std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
 }
 
 std::optional<std::string> ChannelTable::HostPathIfNamed(std::string_view name) {
-  auto result = NormaliseFileName(name, files_.CurrentDirectory());
+  const auto& result = NormaliseQuietly(name);
   if (const auto* full = std::get_if<FullName>(&result)) return files_.HostPath(*full);
   return std::nullopt;
 }
@@ -154,13 +160,14 @@ void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Si
 
 // A missing file is created for every mode but reading; when `create` is false it is only
 // found creatable, and the handle is -1.
-int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                             bool& read_only_medium, bool create) {
+platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode,
+                                              const Site& site, bool& read_only_medium,
+                                              bool create) {
   const Access access = AccessFor(mode);
   auto opened = files_.Open(host_path, access);
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
     const HostError created = create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
-    if (!create && created == HostError::kNone) return -1;
+    if (!create && created == HostError::kNone) return {};
     if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
     opened = files_.Open(host_path, access);
   }
@@ -173,7 +180,7 @@ int ChannelTable::OpenHandle(const std::string& host_path, ChannelMode mode, con
     if (opened.error != HostError::kNone) opened = files_.Open(host_path, Access::kRead);
   }
   if (opened.error != HostError::kNone) RaiseFailure(OpenFailure(mode, opened.error), site);
-  return opened.fd;
+  return opened;
 }
 
 PoolCharge ChannelTable::ChargeBlock(std::size_t name_length, int fd, const Site& site) {
@@ -196,7 +203,7 @@ bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode 
 
 bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, const Site& site,
                         bool create) {
-  FullName full = Normalise(name, site);
+  const FullName& full = Normalise(name, site);
   if (number < kLowestNumber || number > kHighestNumber) {
     RaiseFailure(failure::kBadFileNameOrNumber, site);
   }
@@ -204,13 +211,12 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   std::string host_path = files_.HostPath(full);
   if (IsWriting(mode)) CheckNotOpenForWriting(host_path, site);
   bool read_only_medium = false;
-  const int fd = OpenHandle(host_path, mode, site, read_only_medium, create);
+  const platform::OpenedFile file = OpenHandle(host_path, mode, site, read_only_medium, create);
   // A file found missing and not created still takes its block for a moment, so the pool
   // says no where the open would have.
-  PoolCharge block = ChargeBlock(full.counted_length, fd, site);
-  if (fd < 0) return false;
-  auto channel = std::make_unique<TextChannel>(files_, mode, std::move(full.dos),
-                                               std::move(host_path), fd, std::move(block));
+  PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
+  if (file.fd < 0) return false;
+  auto channel = std::make_unique<TextChannel>(files_, mode, file, std::move(block));
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending(site);
   open_.emplace(number, std::move(channel));
@@ -243,9 +249,11 @@ TextChannel& ChannelTable::RequireLines(int number, const Site& site) {
   return channel;
 }
 
+TextChannel& ChannelTable::LineChannel(int number, Site site) { return RequireLines(number, site); }
+
 Text ChannelTable::ReadLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
-  if (const auto line = ShortLineAhead(channel)) {
+  if (const auto line = channel.ShortLineAhead()) {
     const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
     Text text(pool_, std::string(bytes, line->length), site);
     channel.Skip(line->taken);
@@ -261,7 +269,7 @@ Text ChannelTable::ReadLine(int number, Site site) {
 
 void ChannelTable::SkipLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
-  if (const auto line = ShortLineAhead(channel)) {
+  if (const auto line = channel.ShortLineAhead()) {
     pool_.ChargeText(line->length, site);
     channel.Skip(line->taken);
     return;

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "io/channel_mode.hpp"
@@ -49,6 +50,9 @@ class ChannelTable {
   // Reads a line and drops it: the same failures as ReadLine, at the same point, without
   // building the text.
   void SkipLine(int number, Site site = Site::current());
+  // The channel, checked as ReadLine checks it, for reading short lines straight from its
+  // block (TextChannel::ShortLineAhead) without looking it up for each.
+  TextChannel& LineChannel(int number, Site site = Site::current());
   void WriteLine(int number, std::string_view text, Site site = Site::current());
 
   // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked
@@ -72,11 +76,13 @@ class ChannelTable {
  private:
   TextChannel& Require(int number, const Site& site);
   TextChannel& RequireLines(int number, const Site& site);
-  FullName Normalise(std::string_view name, const Site& site);
+  const std::variant<FullName, NameRefused>& NormaliseQuietly(std::string_view name);
+  // The full name of `name`, valid until the next name is normalised.
+  const FullName& Normalise(std::string_view name, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
-  int OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
-                 bool& read_only_medium, bool create);
+  platform::OpenedFile OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,
+                                  bool& read_only_medium, bool create);
   // The channel's block in the pool; a refusal closes `fd` first.
   PoolCharge ChargeBlock(std::size_t name_length, int fd, const Site& site);
   void CloseOne(int number, const Site& site);
@@ -84,6 +90,13 @@ class ChannelTable {
   MemoryPool& pool_;
   platform::FileSystem& files_;
   std::map<int, std::unique_ptr<TextChannel>> open_;
+  struct NormalisedName {
+    std::string name;
+    std::optional<std::string> current_directory;
+    std::variant<FullName, NameRefused> result;
+  };
+  std::optional<NormalisedName> last_name_;
+  std::string current_directory_;  // the host's, as last asked; its room used again
 };
 
 }  // namespace purgolix::io

@@ -64,29 +64,33 @@ DotPart ClassifyDots(std::string_view part) {
   return DotPart::kRefused;
 }
 
-// The parts between separators; empty parts are left out.
-std::vector<std::string_view> SplitPath(std::string_view path, std::string_view separators) {
-  std::vector<std::string_view> parts;
+// Each part between separators in turn, given to `take`, which says whether to go on; empty
+// parts are left out. False when `take` stopped it.
+template <typename Take>
+bool ForEachPart(std::string_view path, std::string_view separators, Take take) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || separators.find(path[i]) != std::string_view::npos) {
-      if (i > start) parts.push_back(path.substr(start, i - start));
+      if (i > start && !take(path.substr(start, i - start))) return false;
       start = i + 1;
     }
   }
-  return parts;
+  return true;
 }
 
 // The host's current directory as parts: split at its own separator only, never parsed.
 std::vector<NamePart> CurrentDirectoryParts(std::string_view current_directory) {
   std::vector<NamePart> parts;
-  for (auto p : SplitPath(current_directory, "/")) parts.push_back({std::string(p), true});
+  ForEachPart(current_directory, "/", [&parts](std::string_view p) {
+    parts.push_back({std::string(p), true});
+    return true;
+  });
   return parts;
 }
 
 std::string DosForm(const std::vector<NamePart>& parts) {
   std::string dos = "C:";
-  for (const auto& p : parts) dos += "\\" + p.text;
+  for (const auto& p : parts) dos.append("\\").append(p.text);
   if (parts.empty()) dos += "\\";
   return dos;
 }
@@ -99,6 +103,27 @@ std::size_t CountedLength(const std::string& dos, const std::vector<NamePart>& p
     if (p.from_current_directory) current_directory += 1 + p.text.size();
   }
   return dos.size() - current_directory + std::min(current_directory, kMaxCurrentDirectoryLength);
+}
+
+// One part of the given name applied to the parts so far: a move for "." and "..", else
+// the part in 8.3 form. False when the rules refuse it.
+bool AddGivenPart(std::vector<NamePart>& parts, std::string_view raw) {
+  switch (ClassifyDots(raw)) {
+    case DotPart::kHere:
+      return true;
+    case DotPart::kUp:
+      if (parts.empty()) return false;
+      parts.pop_back();
+      return true;
+    case DotPart::kRefused:
+      return false;
+    case DotPart::kNone:
+      break;
+  }
+  auto part = EightThree(raw);
+  if (!part) return false;
+  parts.push_back({std::move(*part), false});
+  return true;
 }
 
 std::variant<FullName, NameRefused> Refuse(int number) { return NameRefused{number}; }
@@ -120,23 +145,8 @@ std::variant<FullName, NameRefused> NormaliseFileName(
     if (!current_directory) return Refuse(failure::kDeviceUnavailable);
     parts = CurrentDirectoryParts(*current_directory);
   }
-  for (auto raw : SplitPath(name, "\\/")) {
-    switch (ClassifyDots(raw)) {
-      case DotPart::kHere:
-        continue;
-      case DotPart::kUp:
-        if (parts.empty()) return Refuse(failure::kBadFileName);
-        parts.pop_back();
-        continue;
-      case DotPart::kRefused:
-        return Refuse(failure::kBadFileName);
-      case DotPart::kNone:
-        break;
-    }
-    auto part = EightThree(raw);
-    if (!part) return Refuse(failure::kBadFileName);
-    parts.push_back({*part, false});
-  }
+  const auto add = [&parts](std::string_view raw) { return AddGivenPart(parts, raw); };
+  if (!ForEachPart(name, "\\/", add)) return Refuse(failure::kBadFileName);
   std::string dos = DosForm(parts);
   const std::size_t counted = CountedLength(dos, parts);
   if (counted > kMaxFullNameLength) return Refuse(failure::kBadFileName);

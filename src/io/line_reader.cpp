@@ -1,6 +1,8 @@
 #include "io/line_reader.hpp"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace purgolix::io {
 namespace {
@@ -25,12 +27,40 @@ constexpr std::array<bool, 256> kEndsRun = [] {
   return ends;
 }();
 
+// Every byte that ends a run lies below 0x20: eight bytes at a time are passed over while
+// none of them does, and only a control byte is looked up.
+std::size_t PlainRunLength(std::span<const std::uint8_t> ahead) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::size_t n = 0;
+  for (;;) {
+    for (; n + 8 <= ahead.size(); n += 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, ahead.data() + n, 8);
+      // The high bit of the lowest byte below 0x20, and maybe of bytes after it.
+      const std::uint64_t controls = (eight - 0x20 * kOnes) & ~eight & kHigh;
+      if (controls != 0) {
+        n += static_cast<std::size_t>(std::endian::native == std::endian::little
+                                          ? std::countr_zero(controls)
+                                          : std::countl_zero(controls)) /
+             8;
+        break;
+      }
+    }
+    if (n + 8 > ahead.size()) {
+      while (n < ahead.size() && !kEndsRun[ahead[n]]) ++n;
+      return n;
+    }
+    if (kEndsRun[ahead[n]]) return n;
+    ++n;
+  }
+}
+
 // In the plain state every other byte is added and changes nothing: the run of such bytes
 // that the source holds ahead goes to the sink at once.
 void AddPlainRun(ByteSource& source, LineSink& sink) {
   const std::span<const std::uint8_t> ahead = source.Ahead();
-  std::size_t n = 0;
-  while (n < ahead.size() && !kEndsRun[ahead[n]]) ++n;
+  const std::size_t n = PlainRunLength(ahead);
   if (n == 0) return;
   sink.AddRun(ahead.first(n));
   source.Skip(n);
@@ -39,8 +69,7 @@ void AddPlainRun(ByteSource& source, LineSink& sink) {
 }  // namespace
 
 std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead) {
-  std::size_t n = 0;
-  while (n < ahead.size() && !kEndsRun[ahead[n]]) ++n;
+  const std::size_t n = PlainRunLength(ahead);
   if (n + 1 >= ahead.size() || ahead[n] != kCr) return std::nullopt;
   return PlainLine{n, n + (ahead[n + 1] == kLf ? 2 : 1)};
 }

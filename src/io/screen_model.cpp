@@ -178,9 +178,13 @@ void ScreenModel::ScrollWindow() {
 
 void ScreenModel::BlankRows(int first, int last) {
   ReportRun();
+  // One row blanked cell by cell, the others copied from it as bytes.
   const auto row_size = static_cast<std::ptrdiff_t>(columns_);
-  std::fill(cells_.begin() + row_size * (first - 1), cells_.begin() + row_size * last,
-            platform::Cell{0x20, attribute_});
+  const auto blanked = cells_.begin() + row_size * (first - 1);
+  std::fill(blanked, blanked + row_size, platform::Cell{0x20, attribute_});
+  for (auto row = blanked + row_size; row != cells_.begin() + row_size * last; row += row_size) {
+    std::copy(blanked, blanked + row_size, row);
+  }
   if (sink_ != nullptr) sink_->RowsBlanked(first, last, attribute_);
 }
 

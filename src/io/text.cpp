@@ -5,9 +5,7 @@
 namespace purgolix::io {
 
 Text::Text(MemoryPool& pool, std::string bytes, std::source_location site)
-    : charge_(pool.ChargeText(bytes.size(), site)) {
-  bytes_ = std::move(bytes);
-}
+    : bytes_(std::move(bytes)), charge_(pool.ChargeText(bytes_.size(), site)) {}
 
 PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length, std::source_location site) {
   // The room is sought first, so a pool too full for the join says so before the length.

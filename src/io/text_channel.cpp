@@ -14,14 +14,12 @@ constexpr std::uint64_t kAppendScan = 128;
 
 }  // namespace
 
-TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
-                         std::string host_path, int fd, PoolCharge block)
+TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
+                         PoolCharge block)
     : files_(files),
       mode_(mode),
-      full_name_(std::move(full_name)),
-      host_path_(std::move(host_path)),
-      fd_(fd),
-      identity_(files.IdentityOf(fd)),
+      fd_(file.fd),
+      identity_(file.identity),
       block_charge_(std::move(block)) {}
 
 std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {
@@ -46,9 +44,10 @@ std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {
   return byte;
 }
 
-std::span<const std::uint8_t> TextChannel::Ahead() const {
-  if (!more_may_follow_) return {};
-  return std::span(block_).subspan(next_, fill_ - next_);
+std::optional<PlainLine> TextChannel::ShortLineAhead() const {
+  const auto line = PlainLineAhead(Ahead());
+  if (!line || line->length > kPieceLength) return std::nullopt;
+  return line;
 }
 
 void TextChannel::PutByte(std::uint8_t byte, const Site& site) {

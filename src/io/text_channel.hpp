@@ -12,6 +12,7 @@
 
 #include "io/channel_mode.hpp"
 #include "io/failure.hpp"
+#include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
 #include "platform/file_system.hpp"
 
@@ -21,13 +22,13 @@ class TextChannel final {
  public:
   static constexpr std::size_t kBlockSize = 512;
   static constexpr std::size_t kBookkeeping = 19;
+  // A line is read in pieces of this many bytes, each joined to the line so far.
+  static constexpr std::size_t kPieceLength = 255;
 
-  TextChannel(platform::FileSystem& files, ChannelMode mode, std::string full_name,
-              std::string host_path, int fd, PoolCharge block);
+  TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
+              PoolCharge block);
 
   ChannelMode mode() const { return mode_; }
-  const std::string& full_name() const { return full_name_; }
-  const std::string& host_path() const { return host_path_; }
   int fd() const { return fd_; }
   platform::FileIdentity identity() const { return identity_; }
 
@@ -38,8 +39,15 @@ class TextChannel final {
   std::optional<std::uint8_t> TakeByte(const Site& site);
   void PutBack() { --next_; }
   // The unread bytes of the block.
-  std::span<const std::uint8_t> Ahead() const;
+  std::span<const std::uint8_t> Ahead() const {
+    if (!more_may_follow_) return {};
+    return std::span(block_).subspan(next_, fill_ - next_);
+  }
   void Skip(std::size_t count) { next_ += count; }
+  // The next line, when the block holds it whole with its line end and one piece holds it:
+  // reading it gives its `length` bytes from the start of Ahead() and takes `taken` bytes,
+  // reads nothing from the file and charges the pool for one text of that length.
+  std::optional<PlainLine> ShortLineAhead() const;
 
   // Writing and appending: one byte into the block, written out when it is full.
   void PutByte(std::uint8_t byte, const Site& site);
@@ -66,8 +74,6 @@ class TextChannel final {
  private:
   platform::FileSystem& files_;
   ChannelMode mode_;
-  std::string full_name_;
-  std::string host_path_;
   int fd_;
   platform::FileIdentity identity_;
   PoolCharge block_charge_;

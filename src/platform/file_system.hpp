@@ -30,16 +30,17 @@ enum class HostError {
 
 enum class Access { kRead, kWrite, kReadWrite };
 
-struct OpenedFile {
-  int fd = -1;
-  HostError error = HostError::kNone;
-};
-
 // Identity of a host file, so two names of one file are known to be the same.
 struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct OpenedFile {
+  int fd = -1;
+  HostError error = HostError::kNone;
+  FileIdentity identity;  // of the file opened
 };
 
 struct IoResult {
@@ -53,7 +54,8 @@ class FileSystem {
 
   // The host's current directory as it stands; nothing when the host cannot name it
   // (deleted, deeper than the host's path limit, any other refusal).
-  virtual std::optional<std::string> CurrentDirectory() = 0;
+  // Put into `into`, whose room is used again; false when it cannot be named.
+  virtual bool CurrentDirectory(std::string& into) = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
   // spelling for parts that do not exist.
   virtual std::string HostPath(const FullName& name) = 0;
@@ -67,7 +69,6 @@ class FileSystem {
   virtual IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   virtual HostError Truncate(int fd, std::uint64_t length) = 0;
   virtual std::uint64_t Size(int fd) = 0;
-  virtual FileIdentity IdentityOf(int fd) = 0;
   virtual HostError Close(int fd) = 0;
   virtual HostError Remove(const std::string& host_path) = 0;
   // Has the host write out what it holds for the file systems of these files.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <optional>
@@ -31,12 +32,9 @@ std::string Folded(std::string s) {
   return s;
 }
 
-// The entry of `dir` whose folded name is `part`: the exact spelling first, else the first
+// The entry of `dir` whose folded name is `part`, when it is not spelled so itself: the first
 // in byte order; nothing when none matches.
-std::optional<std::string> FindCaseBlind(const std::string& dir, const std::string& part) {
-  struct stat st {};
-  const std::string exact = (dir == "/" ? "" : dir) + "/" + part;
-  if (lstat(exact.c_str(), &st) == 0) return part;
+std::optional<std::string> FindFolded(const std::string& dir, const std::string& part) {
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
   std::optional<std::string> best;
@@ -46,6 +44,21 @@ std::optional<std::string> FindCaseBlind(const std::string& dir, const std::stri
   }
   closedir(d);
   return best;
+}
+
+// `part` found case-blind in the directory that `path` names, and put after it: the exact
+// spelling first, else the entry FindFolded gives; false, `part` put as it is, when none.
+bool AppendFound(std::string& path, const std::string& part) {
+  const std::size_t dir_length = path.size();
+  path += '/';
+  path += part;
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) return true;
+  const auto match = FindFolded(dir_length == 0 ? "/" : path.substr(0, dir_length), part);
+  if (!match) return false;
+  path.resize(dir_length + 1);
+  path += *match;
+  return true;
 }
 
 int OpenFlags(Access access) {
@@ -69,40 +82,31 @@ bool NamesSpecialFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && IsSpecialFile(st);
 }
 
-bool IsSpecialFileOpen(int fd) {
-  struct stat st {};
-  return fstat(fd, &st) == 0 && IsSpecialFile(st);
-}
-
 // Write access to a regular file without its owner's write bit is refused, also for root.
-bool RefusedByMode(int fd, Access access) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0) return false;
+bool RefusedByMode(const struct stat& st, Access access) {
   if (S_ISDIR(st.st_mode)) return true;
   return access != Access::kRead && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
-  std::optional<std::string> CurrentDirectory() override {
-    std::string buffer(PATH_MAX, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-    buffer.resize(buffer.find('\0'));
-    return buffer;
+  bool CurrentDirectory(std::string& into) override {
+    std::array<char, PATH_MAX> buffer;  // filled by getcwd
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) return false;
+    into.assign(buffer.data());
+    return true;
   }
 
   std::string HostPath(const FullName& name) override {
     std::string path;
     bool found_so_far = true;
     for (const auto& part : name.parts) {
-      const std::string dir = path.empty() ? "/" : path;
-      std::string piece = part.text;
       if (!part.from_current_directory && found_so_far) {
-        auto match = FindCaseBlind(dir, part.text);
-        if (match) piece = *match;
-        found_so_far = match.has_value();
+        found_so_far = AppendFound(path, part.text);
+      } else {
+        path += '/';
+        path += part.text;
       }
-      path += "/" + piece;
     }
     return path.empty() ? "/" : path;
   }
@@ -115,18 +119,22 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {
-    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile};
+    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile, {}};
     // Non-blocking, so a special file put in the name's place meanwhile cannot hold the open
     // up; for a regular file the flag changes nothing.
     const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const HostError error = FromErrno(errno);
-      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error};
+      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error, {}};
     }
-    if (IsSpecialFileOpen(fd)) return CloseWith(fd, HostError::kNotAFile);
-    if (RefusedByMode(fd, access)) return CloseWith(fd, HostError::kAccessDenied);
-    if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
-    return {fd, HostError::kNone};
+    // One look at the open file answers every question about it: what it is, its mode, its
+    // locks and its identity.
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return {fd, HostError::kNone, {}};
+    if (IsSpecialFile(st)) return CloseWith(fd, HostError::kNotAFile);
+    if (RefusedByMode(st, access)) return CloseWith(fd, HostError::kAccessDenied);
+    if (LockedByAnother(fd, st)) return CloseWith(fd, HostError::kLockViolation);
+    return {fd, HostError::kNone, {st.st_dev, st.st_ino}};
   }
 
   HostError Create(const std::string& host_path) override {
@@ -172,12 +180,6 @@ class PosixFileSystem final : public FileSystem {
     return fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
 
-  FileIdentity IdentityOf(int fd) override {
-    struct stat st {};
-    if (fstat(fd, &st) != 0) return {};
-    return {st.st_dev, st.st_ino};
-  }
-
   HostError Remove(const std::string& host_path) override {
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
@@ -193,7 +195,7 @@ class PosixFileSystem final : public FileSystem {
  private:
   static OpenedFile CloseWith(int fd, HostError error) {
     close(fd);
-    return {-1, error};
+    return {-1, error, {}};
   }
   // A transfer refused: a full disk, a write-protected medium, a device error, or access.
   static HostError ReadWriteClass(int error) {

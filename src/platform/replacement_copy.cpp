@@ -1,8 +1,10 @@
 #include "platform/replacement_copy.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,10 +46,16 @@ HostError CopyByBlocks(int from, int to, off_t offset) {
 // Takes the room for the whole copy at once, without changing the new file's size: a full
 // disk says so before a byte is written, and the file system need not find the blocks when
 // the file is renamed into place (ext4 does, for a file that replaces another). A file
-// system that cannot reserve gets the copy all the same.
+// system that cannot reserve gets the copy all the same. On a file system in memory the
+// reservation would clear every page that the copy then writes again, and finding the room
+// costs nothing: there the copy itself meets a full file system, with the same outcome.
 HostError ReserveRoom(int source, int to) {
   struct stat facts {};
   if (fstat(source, &facts) != 0 || facts.st_size == 0) return HostError::kNone;
+  struct statfs where {};
+  if (fstatfs(to, &where) == 0 && (where.f_type == TMPFS_MAGIC || where.f_type == RAMFS_MAGIC)) {
+    return HostError::kNone;
+  }
   if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
   return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? HostError::kDiskFull
                                                               : HostError::kNone;

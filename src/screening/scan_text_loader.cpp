@@ -24,13 +24,39 @@ void AppendLine(io::MemoryPool& pool, GrowingText& text, std::string_view line) 
   text.bytes.append(line).push_back(' ');
 }
 
+// The next line, when the channel's block holds it whole and short, appended straight from
+// the block: reading it would hold its text, and appending it the two joins, all at once;
+// when that room is there and the text stays within its limit, nothing can fail, and only
+// the text's new room need be taken. False, with nothing done, for any other line.
+bool AppendLineAhead(io::MemoryPool& pool, GrowingText& text, io::TextChannel& channel) {
+  using io::MemoryPool;
+  const auto line = channel.ShortLineAhead();
+  if (!line) return false;
+  const std::size_t joined = text.bytes.size() + line->length;
+  if (joined + 1 > io::Text::kMaxLength || MemoryPool::TextCost(line->length) +
+                                                   MemoryPool::TextCost(joined) +
+                                                   MemoryPool::TextCost(joined + 1) >
+                                               pool.free()) {
+    return false;
+  }
+  text.charge = pool.ChargeText(joined + 1);
+  const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
+  text.bytes.append(bytes, line->length).push_back(' ');
+  channel.Skip(line->taken);
+  return true;
+}
+
 }  // namespace
 
 void LoadScanText(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.OpenChannel(state.process_file.view(), kChannel, io::ChannelMode::kReading);
+  io::TextChannel& channel = channels.LineChannel(kChannel);
   GrowingText text;
-  while (!channels.AtEndOfText(kChannel)) {
+  for (;;) {
+    while (AppendLineAhead(runtime.pool, text, channel)) {
+    }
+    if (channels.AtEndOfText(kChannel)) break;
     AppendLine(runtime.pool, text, channels.ReadLine(kChannel).view());
   }
   channels.CloseChannels({kChannel});

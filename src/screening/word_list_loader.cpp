@@ -5,6 +5,8 @@
 namespace purgolix::screening {
 namespace {
 
+using io::MemoryPool;
+
 constexpr int kChannel = 1;
 constexpr std::size_t kMostEntries = 16384;  // a list block may not pass 65,536 bytes
 
@@ -13,17 +15,75 @@ void SizeList(RunState& state, io::Runtime& runtime, std::size_t entries) {
   state.bad_word_list.clear();
   state.bad_word_list_block.Release();
   if (entries > kMostEntries) io::RaiseFailure(io::failure::kSubscriptOutOfRange);
-  state.bad_word_list_block = runtime.pool.ChargeBlock(io::MemoryPool::ListCost(entries));
+  state.bad_word_list_block = runtime.pool.ChargeBlock(MemoryPool::ListCost(entries));
 }
 
-std::size_t CountLines(RunState& state, io::Runtime& runtime) {
+// The counting pass reads each line into a text beside the list sized so far, drops it and
+// sizes the list afresh for one entry more. Nothing else changes the pool meanwhile, so
+// whether a line and the next sizing find room is arithmetic on the room the list may use.
+struct Counting {
+  std::size_t room;          // the pool's free room with no list block held
+  std::size_t held_at_zero;  // the block held before the first sizing
   std::size_t count = 0;
-  while (!runtime.channels.AtEndOfText(kChannel)) {
-    runtime.channels.SkipLine(kChannel);
-    ++count;
-    SizeList(state, runtime, count);
+
+  bool NextLineFits(std::size_t length) const {
+    const std::size_t held = count == 0 ? held_at_zero : MemoryPool::ListCost(count);
+    const std::size_t entries = count + 1;
+    return MemoryPool::TextCost(length) + held <= room && entries <= kMostEntries &&
+           MemoryPool::ListCost(entries) <= room;
   }
-  return count;
+};
+
+// Counts the lines that the channel's block holds whole and short and that find room, as
+// reading them one by one would; the list is sized once, for the last of them.
+void CountLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& channel,
+                     Counting& counting) {
+  const std::size_t before = counting.count;
+  while (const auto line = channel.ShortLineAhead()) {
+    if (!counting.NextLineFits(line->length)) break;
+    channel.Skip(line->taken);
+    ++counting.count;
+  }
+  if (counting.count != before) SizeList(state, runtime, counting.count);
+}
+
+// Any other line is read on its own: it reads the next block, or fails where it fails.
+std::size_t CountLines(RunState& state, io::Runtime& runtime) {
+  io::ChannelTable& channels = runtime.channels;
+  io::TextChannel& channel = channels.LineChannel(kChannel);
+  const std::size_t held = state.bad_word_list_block.bytes();
+  Counting counting{runtime.pool.free() + held, held};
+  for (;;) {
+    CountLinesAhead(state, runtime, channel, counting);
+    if (channels.AtEndOfText(kChannel)) return counting.count;
+    channels.SkipLine(kChannel);
+    SizeList(state, runtime, ++counting.count);
+  }
+}
+
+// The lines that the channel's block holds whole and short and whose texts find room, up to
+// `entries` in the list, taken as ReadLine would take them.
+void StoreLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& channel,
+                     std::size_t entries) {
+  std::vector<io::Text>& list = state.bad_word_list;
+  while (list.size() < entries) {
+    const auto line = channel.ShortLineAhead();
+    if (!line || !runtime.pool.TextFits(line->length)) return;
+    const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
+    list.emplace_back(runtime.pool, std::string(bytes, line->length));
+    channel.Skip(line->taken);
+  }
+}
+
+void StoreLines(RunState& state, io::Runtime& runtime, std::size_t entries) {
+  io::ChannelTable& channels = runtime.channels;
+  io::TextChannel& channel = channels.LineChannel(kChannel);
+  state.bad_word_list.reserve(entries);
+  for (;;) {
+    StoreLinesAhead(state, runtime, channel, entries);
+    if (state.bad_word_list.size() == entries || channels.AtEndOfText(kChannel)) return;
+    state.bad_word_list.push_back(channels.ReadLine(kChannel));
+  }
 }
 
 }  // namespace
@@ -34,10 +94,7 @@ void LoadBadWordList(RunState& state, io::Runtime& runtime) {
   const std::size_t entries = CountLines(state, runtime);
   channels.CloseChannels({kChannel});
   channels.OpenChannel(kWordListFileName, kChannel, io::ChannelMode::kReading);
-  state.bad_word_list.reserve(entries);
-  while (state.bad_word_list.size() < entries && !channels.AtEndOfText(kChannel)) {
-    state.bad_word_list.push_back(channels.ReadLine(kChannel));
-  }
+  StoreLines(state, runtime, entries);
   channels.CloseChannels({kChannel});
 }
 

@@ -87,6 +87,27 @@ TEST(ScanTextLoader, GrowsLikeThePlainJoinsUpToTheLastByteOfRoom) {
   }
 }
 
+TEST(ScanTextLoader, ManyShortLinesOverManyBlocksRunOutWhereThePlainJoinsDo) {
+  // Lines that the block holds whole are appended straight from it; those that cross a
+  // block's end, or end without an LF, are read one by one.
+  testing::InScratchDir scratch;
+  std::mt19937 rng(6);
+  for (int round = 0; round < 40; ++round) {
+    std::string file;
+    std::size_t text = 0;
+    for (std::size_t lines = 20 + rng() % 300; lines > 0; --lines) {
+      const std::size_t length = rng() % 80;
+      file += std::string(length, static_cast<char>('a' + rng() % 26));
+      file += rng() % 10 == 0 ? "\r" : "\r\n";
+      text += length + 1;
+    }
+    scratch.dir().Write("IN.TXT", file);
+    const std::size_t capacity = 600 + 3 * text - rng() % 3000 + rng() % 200;
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", pool " << capacity);
+    ASSERT_EQ(LoadWith(capacity, LoadScanText), LoadWith(capacity, PlainLoad));
+  }
+}
+
 TEST(ScanTextLoader, PastTheLongestTextItIsAnIllegalFunctionCallAsWithTheJoins) {
   testing::InScratchDir scratch;
   const std::vector<std::string> lines = {std::string(20000, 'a'), std::string(12766, 'b'),

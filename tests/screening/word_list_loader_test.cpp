@@ -120,6 +120,23 @@ TEST(WordListLoaderGenerated, SameWordsAndSameFailureAsThePlainDefinition) {
   }
 }
 
+// Long lists of short words over many blocks, in pools that run out at any line of either
+// pass: most lines are counted and stored straight from the block, the rest one by one.
+TEST(WordListLoaderGenerated, LongListsFailWhereThePlainDefinitionFails) {
+  std::mt19937 rng(20261225);
+  for (int round = 0; round < 60; ++round) {
+    std::string file;
+    for (std::size_t lines = 200 + rng() % 1800; lines > 0; --lines) {
+      file += std::string(rng() % 7, static_cast<char>('a' + rng() % 3));
+      file += rng() % 50 == 0 ? "\r" : "\r\n";
+    }
+    const std::size_t need = Plain(file, 1 << 20, 0).used_after;
+    const std::size_t capacity = need / 2 + rng() % need;
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", pool " << capacity);
+    ASSERT_EQ(Fast(file, capacity, 0), Plain(file, capacity, 0));
+  }
+}
+
 // What the channel's block holds in the pool: 512 + 19 + the file's full name.
 std::size_t ChannelBlockCost() {
   testing::InScratchDir scratch;

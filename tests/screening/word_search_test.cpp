@@ -16,6 +16,7 @@
 #include "platform/file_system.hpp"
 #include "screening/multi_word_search.hpp"
 #include "screening/plain_search.hpp"
+#include "screening/prefix_key_search.hpp"
 
 namespace purgolix::screening {
 namespace {
@@ -181,6 +182,29 @@ TEST(WordSearchGenerated, SameWordFoundAndSameFailureAsThePlainDefinition) {
   }
 }
 
+// Lists that the search by keys takes (every word two bytes or more, few per key) and lists
+// just past its bounds: nine words on one key, or more than 64 bytes past one key. Every
+// prefix of such a list crosses from one search to the other.
+TEST(WordSearchGenerated, ListsOnBothSidesOfTheKeySearchsBoundsAsThePlainDefinition) {
+  std::mt19937 rng(20261224);
+  for (int round = 0; round < 300; ++round) {
+    const std::string scan = RandomScan(rng) + RandomScan(rng);
+    Words words(2 + rng() % 12);
+    for (std::string& word : words) {
+      word = RandomWord(rng, scan);
+      while (word.size() < 2) word += RandomBytes(rng, 1);
+    }
+    if (round % 3 == 0) {  // one key shared by more words, or more bytes, than it may hold
+      const std::string key = RandomBytes(rng, 2);
+      for (int i = 0; i < 9; ++i) words.push_back(FlipCase(rng, key) + RandomBytes(rng, rng() % 9));
+    }
+    const std::size_t tight = LoadedCost(scan, words) + io::MemoryPool::TextCost(scan.size());
+    const std::size_t capacity = tight - 2 + rng() % 12;
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    ExpectSameOnEveryPrefix(capacity, scan, words);
+  }
+}
+
 TEST(WordSearchGenerated, ALargeScanTextRunsOutAtTheFirstWordThatLacksRoom) {
   // The shape of the worst case: a scan text of 19,000 bytes, then words of growing length,
   // the pool full to within a few bytes of the search's copies.
@@ -291,6 +315,115 @@ TEST(MultiWordSearch, TheMapAppliesToWordsAndTextAlike) {
   EXPECT_EQ(search.FirstOccurring("aB zZ"), 0u);
   EXPECT_EQ(search.FirstOccurring("\x90"), MultiWordSearch::kNone);
   EXPECT_EQ(search.FirstOccurring("[`"), MultiWordSearch::kNone);
+}
+
+// ---- The search by keys on its own: its bounds, and every byte ----
+
+std::size_t PlainFirstFolded(const Words& words, const std::string& text) {
+  std::string folded_text = text;
+  io::FoldInPlace(folded_text);
+  Words folded = words;
+  for (std::string& word : folded) io::FoldInPlace(word);
+  return PlainFirstOccurring(folded, folded_text);
+}
+
+// The words taken by a search by keys of the shortest word's length (at most 4); false when
+// one was refused.
+bool AddAll(PrefixKeySearch& search, const Words& words) {
+  for (const std::string& word : words) {
+    if (!search.Add(word)) return false;
+  }
+  search.Prepare();
+  return true;
+}
+
+std::size_t KeyLength(const Words& words) {
+  std::size_t shortest = SIZE_MAX;
+  for (const std::string& word : words) shortest = std::min(shortest, word.size());
+  return std::min(shortest, PrefixKeySearch::kLongestKey);
+}
+
+void ExpectKeysFindLikeThePlainDefinition(const Words& words,
+                                          const std::vector<std::string>& texts) {
+  PrefixKeySearch search(KeyLength(words), words.size());
+  ASSERT_TRUE(AddAll(search, words));
+  for (const std::string& text : texts) {
+    ASSERT_EQ(search.FirstOccurring(text), PlainFirstFolded(words, text)) << "text " << text;
+  }
+}
+
+TEST(PrefixKeySearch, RefusesWhatWouldMakeAPositionCostly) {
+  struct Case {
+    std::string name;
+    Words words;
+    std::size_t key_length;
+    bool taken;
+  };
+  const std::string rest64(64, 'r');
+  const Case cases[] = {
+      {"EightWordsOnOneKey",
+       {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8"},
+       3,
+       true},
+      {"NineWordsOnOneKey",
+       {"abc1", "abc2", "abc3", "abc4", "abc5", "abc6", "abc7", "abc8", "abc9"},
+       3,
+       false},
+      {"KeysMeetCaseBlind",
+       {"ab1", "AB2", "aB3", "Ab4", "ab5", "AB6", "aB7", "Ab8", "ab9"},
+       2,
+       false},
+      {"SixtyFourBytesPastTheKey", {"ab" + rest64}, 2, true},
+      {"SixtyFiveBytesPastTheKey", {"ab" + rest64 + "r"}, 2, false},
+      {"TheBytesOfAKeyAddUp", {"ab" + rest64.substr(32), "ab" + rest64.substr(31)}, 2, false},
+      {"OtherKeysDoNotCount", {"ab" + rest64, "ac" + rest64, "bb" + rest64}, 2, true},
+      {"AWordShorterThanTheKey", {"abcd", "abc"}, 4, false},
+  };
+  for (const Case& c : cases) {
+    PrefixKeySearch search(c.key_length, c.words.size());
+    EXPECT_EQ(AddAll(search, c.words), c.taken) << c.name;
+  }
+}
+
+TEST(PrefixKeySearch, TheEarliestWordInTheListWinsWhereverItLies) {
+  // Word 3 lies first in the text, word 1 last; word 4 has word 1's key, case-blind.
+  const Words words = {"zzzz", "keyB", "keyZ", "firs", "keyb"};
+  PrefixKeySearch search(4, words.size());
+  ASSERT_TRUE(AddAll(search, words));
+  EXPECT_EQ(search.FirstOccurring("first then KEYB"), 1u);
+  EXPECT_EQ(search.FirstOccurring("first then key"), 3u) << "a key cut off by the end";
+  EXPECT_EQ(search.FirstOccurring("kEyZ zzz"), 2u);
+  EXPECT_EQ(search.FirstOccurring("key"), PrefixKeySearch::kNone) << "shorter than a key";
+  EXPECT_EQ(search.FirstOccurring(""), PrefixKeySearch::kNone);
+}
+
+TEST(PrefixKeySearch, OnlyAToZFold) {
+  const Words words = {"@[`{", "caf\x82", "\x90\xFF"};
+  ExpectKeysFindLikeThePlainDefinition(
+      words, {"`{@[", "@[`{", "CAF\x82", "caf\x90", "\x90\xff", "\x90\xFF", "\xB0\xFF"});
+}
+
+TEST(PrefixKeySearch, AnyBytesAndKeyLengthsAsThePlainDefinition) {
+  // Bytes of every value, among them the letters' neighbours and the bytes above 0x7F, in
+  // few kinds (many shared keys, words found) and in all 256 (keys spread, words rare).
+  std::mt19937 rng(17);
+  int taken = 0;
+  for (int round = 0; round < 300; ++round) {
+    const unsigned kinds = round % 2 == 0 ? 6 : 256;
+    const std::size_t shortest = 2 + rng() % 4;
+    Words words(1 + rng() % 40);
+    for (std::string& word : words) word = AnyBytes(rng, shortest + rng() % 5, kinds);
+    PrefixKeySearch search(KeyLength(words), words.size());
+    if (!AddAll(search, words)) continue;  // a key too full: the automaton's list
+    ++taken;
+    std::vector<std::string> texts = TextsFor(rng, words, kinds);
+    for (std::string& text : texts) text = FlipCase(rng, text);
+    for (const std::string& text : texts) {
+      ASSERT_EQ(search.FirstOccurring(text), PlainFirstFolded(words, text))
+          << "round " << round << ", text of " << text.size();
+    }
+  }
+  EXPECT_GT(taken, 200) << "most lists suit the search by keys";
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ bool FakeFileSystem::Identify(const std::string& host_path, platform::FileIdenti
 }
 
 platform::OpenedFile FakeFileSystem::Open(const std::string& host_path, Access access) {
-  if (!files.contains(host_path)) return {-1, HostError::kFileMissing};
-  if (write_protected && access != Access::kRead) return {-1, HostError::kWriteProtected};
-  if (locked.contains(host_path)) return {-1, HostError::kLockViolation};
+  if (!files.contains(host_path)) return {-1, HostError::kFileMissing, {}};
+  if (write_protected && access != Access::kRead) return {-1, HostError::kWriteProtected, {}};
+  if (locked.contains(host_path)) return {-1, HostError::kLockViolation, {}};
   handles_[next_fd_] = {host_path, access};
-  return {next_fd_++, HostError::kNone};
+  return {next_fd_++, HostError::kNone, IdentityOfPath(host_path)};
 }
 
 HostError FakeFileSystem::Create(const std::string& host_path) {
@@ -70,10 +70,6 @@ HostError FakeFileSystem::Truncate(int fd, std::uint64_t length) {
 }
 
 std::uint64_t FakeFileSystem::Size(int fd) { return files.at(handles_.at(fd).path).size(); }
-
-platform::FileIdentity FakeFileSystem::IdentityOf(int fd) {
-  return IdentityOfPath(handles_.at(fd).path);
-}
 
 HostError FakeFileSystem::Close(int fd) {
   handles_.erase(fd);

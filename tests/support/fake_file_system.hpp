@@ -26,7 +26,10 @@ class FakeFileSystem final : public platform::FileSystem {
   // The most bytes each read delivers, taken in turn (at least one while any remain).
   std::vector<std::size_t> read_sizes;
 
-  std::optional<std::string> CurrentDirectory() override { return "/WORK"; }
+  bool CurrentDirectory(std::string& into) override {
+    into = "/WORK";
+    return true;
+  }
   std::string HostPath(const platform::FullName& name) override;
   bool Identify(const std::string& host_path, platform::FileIdentity& identity) override;
   platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
@@ -37,7 +40,6 @@ class FakeFileSystem final : public platform::FileSystem {
                              std::span<const std::uint8_t> bytes) override;
   platform::HostError Truncate(int fd, std::uint64_t length) override;
   std::uint64_t Size(int fd) override;
-  platform::FileIdentity IdentityOf(int fd) override;
   platform::HostError Close(int fd) override;
   platform::HostError Remove(const std::string& host_path) override;
   void FlushFileSystemsOf(std::span<const std::string> /*host_paths*/) override {}
