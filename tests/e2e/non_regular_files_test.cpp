@@ -52,8 +52,8 @@ struct KindCase {
   Kind kind;
 };
 
-// Puts a special file of `kind` where `path` was.
-bool MakeSpecial(const fs::path& path, Kind kind) {
+// Puts a file of `kind` where `path` was.
+bool MakeNonRegular(const fs::path& path, Kind kind) {
   fs::remove(path);
   switch (kind) {
     case Kind::kZeroDevice:
@@ -73,7 +73,7 @@ struct FileCase {
   std::string before_report;
 };
 
-TEST(SpecialFileByPath, IsDeviceUnavailableBeforeAnythingIsReadOrChanged) {
+TEST(NonRegularFileByPath, IsDeviceUnavailableBeforeAnythingIsReadOrChanged) {
   const std::vector<FileCase> files = {
       {"PURGOLIX.CFG", ""},
       {"LETTER.TXT", kBanner},
@@ -87,7 +87,7 @@ TEST(SpecialFileByPath, IsDeviceUnavailableBeforeAnythingIsReadOrChanged) {
       SCOPED_TRACE(std::string(f.file) + " a " + k.name);
       ScratchDir dir;
       LayScreeningRun(dir.path());
-      ASSERT_TRUE(MakeSpecial(dir.path() / f.file, k.kind));
+      ASSERT_TRUE(MakeNonRegular(dir.path() / f.file, k.kind));
       const DirSnapshot before(dir.path());
       FaultRun run;
       run.input = "a.txt\rb.txt\r";
