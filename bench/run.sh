@@ -42,9 +42,6 @@ bin=$(realpath "${PURGOLIX_BIN:-$root/build/release/purgolix}")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/purgolix-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-generate() { awk -f "$here/generate.awk" "$@"; }
-crlf() { printf '%s\r\n' "$@"; }
-
 g++ -O2 -std=c++20 -o "$scratch/pair_timer" "$here/pair_timer.cpp"
 generate() { LC_ALL=C awk -f "$here/generate.awk" "$@"; }
 crlf() { printf '%s\r\n' "$@"; }

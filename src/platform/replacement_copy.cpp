@@ -57,8 +57,7 @@ HostError ReserveRoom(int source, int to) {
     return HostError::kNone;
   }
   if (fallocate(to, FALLOC_FL_KEEP_SIZE, 0, facts.st_size) == 0) return HostError::kNone;
-  return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? HostError::kDiskFull
-                                                              : HostError::kNone;
+  return FromErrno(errno) == HostError::kDiskFull ? HostError::kDiskFull : HostError::kNone;
 }
 
 // Giving a file away is for the privileged; the group alone may still be allowed. When
