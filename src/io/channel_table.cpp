@@ -254,8 +254,7 @@ TextChannel& ChannelTable::LineChannel(int number, Site site) { return RequireLi
 Text ChannelTable::ReadLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
   if (const auto line = channel.ShortLineAhead()) {
-    const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
-    Text text(pool_, std::string(bytes, line->length), site);
+    Text text(pool_, std::string(channel.LineAhead(*line)), site);
     channel.Skip(line->taken);
     return text;
   }

@@ -9,6 +9,7 @@
 #include <source_location>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "io/channel_mode.hpp"
 #include "io/failure.hpp"
@@ -48,6 +49,10 @@ class TextChannel final {
   // reading it gives its `length` bytes from the start of Ahead() and takes `taken` bytes,
   // reads nothing from the file and charges the pool for one text of that length.
   std::optional<PlainLine> ShortLineAhead() const;
+  // The bytes of a line that ShortLineAhead gave, still in the block.
+  std::string_view LineAhead(const PlainLine& line) const {
+    return {reinterpret_cast<const char*>(Ahead().data()), line.length};
+  }
 
   // Writing and appending: one byte into the block, written out when it is full.
   void PutByte(std::uint8_t byte, const Site& site);

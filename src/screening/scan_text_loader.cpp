@@ -40,8 +40,7 @@ bool AppendLineAhead(io::MemoryPool& pool, GrowingText& text, io::TextChannel& c
     return false;
   }
   text.charge = pool.ChargeText(joined + 1);
-  const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
-  text.bytes.append(bytes, line->length).push_back(' ');
+  text.bytes.append(channel.LineAhead(*line)).push_back(' ');
   channel.Skip(line->taken);
   return true;
 }

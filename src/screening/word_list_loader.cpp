@@ -69,8 +69,7 @@ void StoreLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& cha
   while (list.size() < entries) {
     const auto line = channel.ShortLineAhead();
     if (!line || !runtime.pool.TextFits(line->length)) return;
-    const auto* const bytes = reinterpret_cast<const char*>(channel.Ahead().data());
-    list.emplace_back(runtime.pool, std::string(bytes, line->length));
+    list.emplace_back(runtime.pool, std::string(channel.LineAhead(*line)));
     channel.Skip(line->taken);
   }
 }
