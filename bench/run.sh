@@ -163,6 +163,10 @@ w1_words=$(largest_admitted "$w1" "$scratch/w1.words")
 expect_output "$w1" "No Bad Words Found!"
 echo "W1: 19,000 bytes of scan text, $w1_words words of 4 letters, none occurring"
 search_rows "$w1" "W1 worst-case search" 0.5 0.5
+# For reference, no target: grep in the caller's own locale, where -i matches characters,
+# not bytes (in a UTF-8 locale a far costlier search than the byte-wise one above).
+(cd "$w1" && paired 5 1 -- "$bin" -- "${grep_alone[@]}")
+wall_row "W1 vs grep in the caller's locale, wall" ""
 scaling_row "$w1" "W1"
 
 # ---- W1b: 16 KB of text, the most words of 3 to 8 letters that fit, none occurring ----
