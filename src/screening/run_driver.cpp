@@ -60,6 +60,8 @@ void Screen(RunState& state, io::Runtime& runtime) {
 void RunDriver(io::Runtime& runtime) {
   RunState state;
   state.version_text = io::Text(runtime.pool, std::string(kVersionText));
+  state.config_file_name = io::Text(runtime.pool, std::string(kConfigFileName));
+  state.word_list_file_name = io::Text(runtime.pool, std::string(kWordListFileName));
   if (!PresenceProbe(runtime, kConfigFileName)) return SetupDialogue(state, runtime);
   if (!ReadConfiguration(state, runtime)) return;
   Screen(state, runtime);
