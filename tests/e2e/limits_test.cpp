@@ -50,6 +50,45 @@ TEST_F(LimitsTest, AScanTextOf19000BytesLoadsWhateverTheNames) {
             kBanner + "Please Create BADWORDS.CTL\r\n");
 }
 
+// Empty lines add one space each, so the scan text's length is the number of lines.
+std::string EmptyLines(std::size_t count) {
+  std::string file;
+  for (std::size_t i = 0; i < count; ++i) file += "\r\n";
+  return file;
+}
+
+// The cut lies between 19,659 and 19,868 bytes of scan text: the longest names give the
+// lowest cut, the shortest the highest, and no names load 19,869 bytes.
+TEST_F(LimitsTest, TheScanTextsCutStaysWithinItsRangeForShortAndLongNames) {
+  struct Case {
+    const char* what;
+    std::string process_name;  // names the file "A"
+    std::string replacement_name;
+    std::size_t scan_length;
+    bool loads;
+  };
+  std::string longest;  // 255 characters
+  for (int i = 0; i < 127; ++i) longest += "./";
+  longest += "a";
+  const Case cases[] = {
+      {"one-letter names, one byte past the highest cut", "a", "b", 19869, false},
+      {"255-character names, at the lowest cut", longest, std::string(255, 'n'), 19659, true},
+  };
+  dir_.Write("BADWORDS.CTL", "x\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("PURGOLIX.CFG", c.process_name + "\r\n" + c.replacement_name + "\r\n");
+    dir_.Write("A", EmptyLines(c.scan_length));
+    const RunResult result = RunPurgolix(dir_.path());
+    EXPECT_EQ(result.exit_status, 0);
+    if (c.loads) {
+      EXPECT_EQ(result.output, kBanner + "No Bad Words Found!\r\n");
+    } else {
+      EXPECT_TRUE(EndsWithReport(result.output, kBanner, "Out of string space")) << result.output;
+    }
+  }
+}
+
 TEST_F(LimitsTest, AScanTextOf20500BytesIsOutOfStringSpaceBeforeTheWordList) {
   dir_.Write("BADWORDS.CTL", "x\r\n");
   const RunResult result = RunWith("in.txt", TextOfScanLength(20500), "n");
