@@ -13,7 +13,7 @@ inline constexpr std::string_view kWordListFileName = "BADWORDS.CTL";
 
 struct RunState {
   io::Text version_text;
-  io::Text config_file_name;     // the two fixed names, held for the run like any text
+  io::Text config_file_name;  // the two fixed names, held for the run like any text
   io::Text word_list_file_name;
   io::Text process_file;
   io::Text replacement_file;
