@@ -21,7 +21,7 @@ void StdoutRoute::Print(std::string_view text, bool fresh_row, bool line_end) {
     }
   }
   if (line_end) end_line();
-  output_->Write(out);
+  Bytes(out);
 }
 
 void StdoutRoute::Char(std::uint8_t byte) {
@@ -30,6 +30,10 @@ void StdoutRoute::Char(std::uint8_t byte) {
 
 void StdoutRoute::LineEnd() { Print({}, false, true); }
 
-void StdoutRoute::Bytes(std::string_view bytes) const { output_->Write(bytes); }
+// One byte per write: what has been printed is in the output at once, and a run that ends
+// between two bytes has put out every byte before it.
+void StdoutRoute::Bytes(std::string_view bytes) const {
+  for (std::size_t at = 0; at < bytes.size(); ++at) output_->Write(bytes.substr(at, 1));
+}
 
 }  // namespace purgolix::io

@@ -1,6 +1,6 @@
 // The standard-output route, in force while standard output is redirected: the bytes go
-// out unchanged, except that a line end (13 or 10) becomes 13 10, each print in one write
-// and nothing held back after it. The output column it keeps stands in for the cursor's
+// out unchanged, except that a line end (13 or 10) becomes 13 10, one byte per write and
+// nothing held back. The output column it keeps stands in for the cursor's
 // column in the fit rule.
 #pragma once
 

@@ -13,7 +13,9 @@ inline constexpr std::string_view kWordListFileName = "BADWORDS.CTL";
 
 struct RunState {
   io::Text version_text;
-  io::Text config_file_name;  // the two fixed names, held for the run like any text
+  // The two fixed names are texts of the run as well: they hold their room in the pool from
+  // the start to the end of the run.
+  io::Text config_file_name;
   io::Text word_list_file_name;
   io::Text process_file;
   io::Text replacement_file;

@@ -87,8 +87,12 @@ class ScriptedKeys final : public platform::Keys {
 
 class CapturedOutput final : public platform::ByteOutput {
  public:
-  void Write(std::string_view written) override { bytes += written; }
+  void Write(std::string_view written) override {
+    bytes += written;
+    ++writes;
+  }
   std::string bytes;
+  int writes = 0;
 };
 
 // A console on these fakes. With both sides redirected there is no terminal at all: no

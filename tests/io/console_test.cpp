@@ -93,6 +93,21 @@ TEST(Console, ABeepRingsOnTheScreenOrGoesOutAsABellByte) {
   EXPECT_EQ(redirected.standard_output(), "\a");
 }
 
+// Each byte goes out in a write of its own, so whatever has been printed is in the output
+// at once: texts, line ends, single characters, a beep and the failure report alike.
+TEST(Console, ARedirectedOutputTakesOneByteAWrite) {
+  ConsoleOnFakes fakes(40, 10, false, true);
+  fakes.console.PrintText("Replacing File, Please Wait...", false);
+  fakes.console.PrintText("Done!", true);
+  fakes.console.OutputChar('x');
+  fakes.console.OutputLineEnd();
+  fakes.console.Beep();
+  fakes.console.WriteStandardOutput("\r\nDisk full");
+  const std::string expected = "Replacing File, Please Wait...Done!\r\nx\r\n\a\r\nDisk full";
+  EXPECT_EQ(fakes.standard_output(), expected);
+  EXPECT_EQ(fakes.output.writes, static_cast<int>(expected.size()));
+}
+
 TEST(Console, ARedirectedInputGivesItsBytesAsKeysAndZeroAs254) {
   ConsoleOnFakes fakes(40, 10, true, false);
   fakes.keys.Type(std::string("a\0\x03", 3));
