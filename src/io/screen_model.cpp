@@ -16,11 +16,14 @@ bool StartsOnFreshRow(std::size_t length, int column, int columns) {
   return length >= 256 || static_cast<long long>(length) > columns - (column - 1);
 }
 
-// Brackets every operation that touches the screen: the start rule's scroll comes first,
-// and the cells written and the cursor's new place are reported at the end.
+// Brackets every operation that touches the screen: the start rule's scroll comes first
+// (for the console's own operations, not for plain output), and the cells written and the
+// cursor's new place are reported at the end.
 class ScreenModel::Operation {
  public:
-  explicit Operation(ScreenModel& model) : model_(model) { model_.Settle(); }
+  explicit Operation(ScreenModel& model, bool console_operation = true) : model_(model) {
+    if (console_operation) model_.Settle();
+  }
   ~Operation() {
     model_.ReportRun();
     model_.ReportCursor();
@@ -101,7 +104,7 @@ void ScreenModel::MoveCursor(int row, int column) {
 }
 
 void ScreenModel::WritePlain(std::string_view bytes) {
-  Operation op(*this);
+  Operation op(*this, false);
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte == 13) {

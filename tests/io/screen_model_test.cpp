@@ -196,6 +196,16 @@ TEST_F(ScreenModelTest, SettingColoursDoesNotCountAsTouchingTheScreen) {
   EXPECT_TRUE(sink.events.empty());
 }
 
+// A report that comes before the console has touched the screen is an ordinary program's
+// output: it starts where the cursor was moved to and does not scroll the window first.
+TEST_F(ScreenModelTest, PlainOutputBeforeAnyConsoleOperationDoesNotScrollTheWindow) {
+  ScreenModel model = StartAt(25, 1);
+  model.WritePlain("\r\nDevice unavailable");
+  EXPECT_EQ(RowText(model, 25), "Device unavailable");
+  EXPECT_CURSOR(model, 25, 19);
+  EXPECT_EQ(sink.events.front(), "cells 25,1 Device unavailable");
+}
+
 TEST_F(ScreenModelTest, CursorBackGoesLeftAndFromColumnOneToTheEndOfTheRowAbove) {
   struct Case {
     Position from;
