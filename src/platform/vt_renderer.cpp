@@ -67,10 +67,13 @@ void VtRenderer::CellsWritten(int row, int column, std::span<const Cell> cells) 
   if (terminal_column_ > columns_) terminal_column_ = 0;
 }
 
+// A window of one row (a screen of two) has no scroll region: blanking its row is its scroll.
 void VtRenderer::WindowScrolled(std::uint8_t attribute) {
   SetAttribute(attribute);
-  MoveCursor(rows_ - 1, 1);
-  out_ += kIndex;
+  if (rows_ > 2) {
+    MoveCursor(rows_ - 1, 1);
+    out_ += kIndex;
+  }
   EraseRow(rows_ - 1);
 }
 

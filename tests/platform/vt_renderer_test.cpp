@@ -82,6 +82,15 @@ TEST_F(VtRendererTest, ScrollingTheWindowIndexesAtItsLastRowAndBlanksIt) {
             "D\x1b[2K");
 }
 
+// On a screen of two rows the window is row 1 alone, with no region to index in: an index
+// there would move the cursor down and blank the bottom row instead.
+TEST(VtRendererTwoRows, ScrollingTheWindowBlanksItsOneRow) {
+  VtRenderer two_rows{40, 2, true, 1, 5};
+  two_rows.WindowScrolled(0x07);
+  two_rows.CursorMoved(1, 1);
+  EXPECT_EQ(two_rows.TakeOutput(), "\x1b[0;37;40m\x1b[1;1H\x1b[2K");
+}
+
 // The bottom row lies outside the scroll region: the region is widened for the one index.
 TEST_F(VtRendererTest, ScrollingTheWholeScreenIndexesAtTheBottomRowOutsideTheWindow) {
   renderer.ScreenScrolled(0x07);
