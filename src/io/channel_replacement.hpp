@@ -34,7 +34,13 @@ class ChannelReplacement {
   ChannelTable& channels_;
   std::string target_path_;
   platform::ReplacementCopy copy_;
+  PoolCharge block_;  // the new file's channel block
 };
+
+// Raises what deleting the file that `name` names would meet on its medium or in its
+// directory (a write-protected medium, a directory that refuses changes).
+void CheckRemovable(ChannelTable& channels, std::string_view name,
+                    std::source_location site = std::source_location::current());
 
 // Writes out the disk buffers of the file systems that hold the named files. A name the
 // rules refuse is passed over: it fails later, where it is opened.

@@ -193,6 +193,10 @@ PoolCharge ChannelTable::ChargeBlock(std::size_t name_length, int fd, const Site
   }
 }
 
+PoolCharge ChannelTable::ChargeChannelBlock(std::string_view name, Site site) {
+  return ChargeBlock(Normalise(name, site).counted_length, -1, site);
+}
+
 void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mode, Site site) {
   Open(name, number, mode, site, true);
 }
