@@ -18,9 +18,7 @@ ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view 
 }
 
 bool ChannelReplacement::IsTarget(int number) {
-  platform::FileIdentity target;
-  return channels_.files().Identify(target_path_, target) &&
-         channels_.Channel(number).identity() == target;
+  return channels_.files().ReachesEntry(channels_.Channel(number).host_path(), target_path_);
 }
 
 void ChannelReplacement::CopyFrom(int number, Site site) {
