@@ -14,12 +14,11 @@ ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view 
   if (copy_.created() != HostError::kNone) {
     RaiseFailure(OpenFailure(ChannelMode::kBinary, copy_.created()), site);
   }
+  block_ = channels.ChargeChannelBlock(target, site);
 }
 
 bool ChannelReplacement::IsTarget(int number) {
-  platform::FileIdentity target;
-  return channels_.files().Identify(target_path_, target) &&
-         channels_.Channel(number).identity() == target;
+  return channels_.files().ReachesEntry(channels_.Channel(number).host_path(), target_path_);
 }
 
 void ChannelReplacement::CopyFrom(int number, Site site) {
@@ -31,6 +30,12 @@ void ChannelReplacement::CopyFrom(int number, Site site) {
 void ChannelReplacement::PutInPlace(Site site) {
   const HostError error = copy_.PutInPlace();
   if (error != HostError::kNone) RaiseFailure(TransferFailure(error), site);
+}
+
+void CheckRemovable(ChannelTable& channels, std::string_view name, std::source_location site) {
+  const HostError refusal = channels.files().CreateRefusal(channels.HostPathOf(name, site));
+  if (refusal == HostError::kWriteProtected) RaiseFailure(failure::kPermissionDenied, site);
+  if (refusal == HostError::kAccessDenied) RaiseFailure(failure::kPathFileAccessError, site);
 }
 
 void FlushDiskBuffers(ChannelTable& channels, std::initializer_list<std::string_view> names) {

@@ -22,8 +22,10 @@ class ChannelReplacement {
   // removed again unless it is put in place.
   ChannelReplacement(ChannelTable& channels, std::string_view target, Site site = Site::current());
 
-  // Copies the whole file of channel `number`. When that is the target file itself, the
-  // new file stays empty.
+  // Copies the whole file of channel `number`. When the channel's name reaches the target's
+  // own directory entry (the same name, or a symbolic link to it), the new file stays empty,
+  // as it would once the target were deleted; another hard link of the target's file holds
+  // its bytes still and is copied.
   void CopyFrom(int number, Site site = Site::current());
   // Writes the new file to disk and renames it over the target.
   void PutInPlace(Site site = Site::current());
@@ -34,7 +36,13 @@ class ChannelReplacement {
   ChannelTable& channels_;
   std::string target_path_;
   platform::ReplacementCopy copy_;
+  PoolCharge block_;  // the new file's channel block
 };
+
+// Raises what deleting the file that `name` names would meet on its medium or in its
+// directory (a write-protected medium, a directory that refuses changes).
+void CheckRemovable(ChannelTable& channels, std::string_view name,
+                    std::source_location site = std::source_location::current());
 
 // Writes out the disk buffers of the file systems that hold the named files. A name the
 // rules refuse is passed over: it fails later, where it is opened.

@@ -193,6 +193,10 @@ PoolCharge ChannelTable::ChargeBlock(std::size_t name_length, int fd, const Site
   }
 }
 
+PoolCharge ChannelTable::ChargeChannelBlock(std::string_view name, Site site) {
+  return ChargeBlock(Normalise(name, site).counted_length, -1, site);
+}
+
 void ChannelTable::OpenChannel(std::string_view name, int number, ChannelMode mode, Site site) {
   Open(name, number, mode, site, true);
 }
@@ -216,7 +220,8 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
   // says no where the open would have.
   PoolCharge block = ChargeBlock(full.counted_length, file.fd, site);
   if (file.fd < 0) return false;
-  auto channel = std::make_unique<TextChannel>(files_, mode, file, std::move(block));
+  auto channel =
+      std::make_unique<TextChannel>(files_, mode, file, std::move(host_path), std::move(block));
   channel->set_read_only_medium(read_only_medium);
   if (mode == ChannelMode::kAppending) channel->PositionForAppending(site);
   open_.emplace(number, std::move(channel));

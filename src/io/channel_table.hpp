@@ -68,6 +68,10 @@ class ChannelTable {
   // The same without raising: nothing for a name that the rules refuse.
   std::optional<std::string> HostPathIfNamed(std::string_view name);
 
+  // The room that a channel's block on `name` takes, charged as an open charges it: for a
+  // channel whose file the table does not hold itself.
+  PoolCharge ChargeChannelBlock(std::string_view name, Site site = Site::current());
+
   bool IsOpen(int number) const;
   // The open channel itself, for the file replacement's copy.
   TextChannel& Channel(int number);

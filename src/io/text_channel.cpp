@@ -15,11 +15,12 @@ constexpr std::uint64_t kAppendScan = 128;
 }  // namespace
 
 TextChannel::TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
-                         PoolCharge block)
+                         std::string host_path, PoolCharge block)
     : files_(files),
       mode_(mode),
       fd_(file.fd),
       identity_(file.identity),
+      host_path_(std::move(host_path)),
       block_charge_(std::move(block)) {}
 
 std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {

@@ -26,12 +26,14 @@ class TextChannel final {
   // A line is read in pieces of this many bytes, each joined to the line so far.
   static constexpr std::size_t kPieceLength = 255;
 
+  // `host_path`: the name the file was opened by, on the host.
   TextChannel(platform::FileSystem& files, ChannelMode mode, platform::OpenedFile file,
-              PoolCharge block);
+              std::string host_path, PoolCharge block);
 
   ChannelMode mode() const { return mode_; }
   int fd() const { return fd_; }
   platform::FileIdentity identity() const { return identity_; }
+  const std::string& host_path() const { return host_path_; }
 
   using Site = std::source_location;
 
@@ -81,6 +83,7 @@ class TextChannel final {
   ChannelMode mode_;
   int fd_;
   platform::FileIdentity identity_;
+  std::string host_path_;
   PoolCharge block_charge_;
   std::array<std::uint8_t, kBlockSize> block_{};
   std::size_t fill_ = 0;

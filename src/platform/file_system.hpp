@@ -60,6 +60,10 @@ class FileSystem {
   // spelling for parts that do not exist.
   virtual std::string HostPath(const FullName& name) = 0;
   virtual bool Identify(const std::string& host_path, FileIdentity& identity) = 0;
+  // Whether `host_path` is, or leads through its symbolic links to, the directory entry that
+  // `entry` names (a symbolic link there being the entry itself): one file to delete.
+  // Another hard link of the same file is another entry.
+  virtual bool ReachesEntry(const std::string& host_path, const std::string& entry) = 0;
   virtual OpenedFile Open(const std::string& host_path, Access access) = 0;
   // Creates a missing file, empty, as an ordinary file.
   virtual HostError Create(const std::string& host_path) = 0;

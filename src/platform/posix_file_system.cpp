@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/create_refusal.hpp"
+#include "platform/directory_entry.hpp"
 #include "platform/disk_flush.hpp"
 #include "platform/file_system.hpp"
 #include "platform/foreign_lock.hpp"
@@ -116,6 +117,10 @@ class PosixFileSystem final : public FileSystem {
     if (stat(host_path.c_str(), &st) != 0) return false;
     identity = {st.st_dev, st.st_ino};
     return true;
+  }
+
+  bool ReachesEntry(const std::string& host_path, const std::string& entry) override {
+    return platform::ReachesEntry(host_path, entry);
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {

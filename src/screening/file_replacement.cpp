@@ -14,7 +14,9 @@ void ReplaceFile(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.CloseChannels({});
   io::FlushDiskBuffers(channels, {state.process_file.view(), state.replacement_file.view()});
-  PresenceProbe(runtime, state.process_file.view());
+  if (PresenceProbe(runtime, state.process_file.view())) {
+    io::CheckRemovable(channels, state.process_file.view());
+  }
   runtime.console.PrintText("Replacing File, Please Wait...", false);
   // A missing replacement file is created, empty, by this open.
   channels.OpenChannel(state.replacement_file.view(), kReplacementChannel,

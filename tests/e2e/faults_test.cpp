@@ -163,7 +163,10 @@ TEST(FaultReadOnlyMount, CreatingAFileIsPermissionDenied) {
     FaultRun run;
     run.input = "a.txt\r\nb.txt\r\n";
     const FaultRunResult r = RunPurgolixFaulted(disk.path(), run);
-    EXPECT_TRUE(Reported(r, c.before_report, "Permission denied"));
+    // The file to process cannot be deleted from this medium: that fails before the
+    // replacement says a word.
+    const std::string& before_report = c.name == "replacement" ? kBanner : c.before_report;
+    EXPECT_TRUE(Reported(r, before_report, "Permission denied"));
     EXPECT_TRUE(Unchanged(before, disk.path()));
   }
 }

@@ -32,6 +32,10 @@ class FakeFileSystem final : public platform::FileSystem {
   }
   std::string HostPath(const platform::FullName& name) override;
   bool Identify(const std::string& host_path, platform::FileIdentity& identity) override;
+  // Its files have one name each: no links.
+  bool ReachesEntry(const std::string& host_path, const std::string& entry) override {
+    return host_path == entry;
+  }
   platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
   platform::HostError Create(const std::string& host_path) override;
   platform::HostError CreateRefusal(const std::string& host_path) override;
