@@ -34,6 +34,8 @@ constexpr std::size_t FullNameLength(std::string_view name) {
 }
 
 constexpr std::string_view kVersion = "1.10";
+constexpr std::string_view kConfigName = "PURGOLIX.CFG";  // the two fixed names are texts too
+constexpr std::string_view kWordListName = "BADWORDS.CTL";
 constexpr std::string_view kProcessName = "A";  // its text "x", the scan text "x "
 constexpr std::string_view kReplacementName =
     "AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\R.TXT";
@@ -48,8 +50,10 @@ constexpr std::size_t kBothBlocks =
 std::string WordList(std::size_t free) {
   constexpr std::size_t kFiller = 250;
   constexpr std::size_t kFillerRoom = TextRoom(kFiller) + 4;  // its text and its entry
-  // The version text, the two names, the scan text, the list's own 8 bytes and "x".
-  const std::size_t held = TextRoom(kVersion.size()) + TextRoom(kProcessName.size()) +
+  // The version text, the fixed names, the two names, the scan text, the list's own 8 bytes
+  // and "x".
+  const std::size_t held = TextRoom(kVersion.size()) + TextRoom(kConfigName.size()) +
+                           TextRoom(kWordListName.size()) + TextRoom(kProcessName.size()) +
                            TextRoom(kReplacementName.size()) + TextRoom(kScanText) + ListRoom(1) +
                            TextRoom(1);
   std::size_t rest = kPool - free - held;
