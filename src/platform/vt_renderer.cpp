@@ -23,7 +23,6 @@ constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";
-constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
@@ -78,18 +77,20 @@ void VtRenderer::WindowScrolled(std::uint8_t attribute) {
 }
 
 // Outside the text window's scroll region: the region is widened to the whole screen for the
-// one index at the bottom row, then confined to the window again.
+// one index at the bottom row, then confined to the window again. The region names the
+// screen's rows: in one of a taller terminal's whole height, the index at the screen's bottom
+// row would only move the cursor down.
 void VtRenderer::ScreenScrolled(std::uint8_t attribute) {
   SetAttribute(attribute);
   if (rows_ > 2) {
-    out_ += kResetRegion;
+    AppendRegion(out_, rows_);
     terminal_row_ = 0;
   }
   MoveCursor(rows_, 1);
   out_ += kIndex;
   EraseRow(rows_);
   if (rows_ > 2) {
-    AppendRegion(out_, rows_);
+    AppendRegion(out_, rows_ - 1);
     terminal_row_ = 0;
   }
 }
@@ -107,7 +108,7 @@ void VtRenderer::CursorMoved(int row, int column) {
 void VtRenderer::Begin() {
   out_ += kHideCursor;
   if (rows_ > 2) {
-    AppendRegion(out_, rows_);
+    AppendRegion(out_, rows_ - 1);
     terminal_row_ = 0;
   }
 }
@@ -137,7 +138,7 @@ std::string VtRenderer::ResumeSequence() const {
   std::string out;
   if (attribute_ >= 0) AppendAttribute(out, static_cast<std::uint8_t>(attribute_));
   out += kHideCursor;
-  if (rows_ > 2) AppendRegion(out, rows_);
+  if (rows_ > 2) AppendRegion(out, rows_ - 1);
   AppendPosition(out, wanted_row_, wanted_column_);
   if (cursor_shown_) {
     out += cursor_shape_ == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
@@ -175,10 +176,10 @@ void VtRenderer::AppendAttribute(std::string& out, std::uint8_t attribute) {
   out += 'm';
 }
 
-void VtRenderer::AppendRegion(std::string& out, int rows) {
+void VtRenderer::AppendRegion(std::string& out, int last_row) {
   out += kCsi;
   out += "1;";
-  out += std::to_string(rows - 1);
+  out += std::to_string(last_row);
   out += 'r';
 }
 

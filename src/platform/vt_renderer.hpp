@@ -48,7 +48,8 @@ class VtRenderer final : public ScreenSink {
   void MoveCursor(int row, int column);
   void SetAttribute(std::uint8_t attribute);
   static void AppendAttribute(std::string& out, std::uint8_t attribute);
-  static void AppendRegion(std::string& out, int rows);
+  // Scrolling confined to rows 1 to `last_row`.
+  static void AppendRegion(std::string& out, int last_row);
   static void AppendPosition(std::string& out, int row, int column);
   void EraseRow(int row);
   void PutGlyph(std::uint8_t byte);

@@ -91,12 +91,13 @@ TEST(VtRendererTwoRows, ScrollingTheWindowBlanksItsOneRow) {
   EXPECT_EQ(two_rows.TakeOutput(), "\x1b[0;37;40m\x1b[1;1H\x1b[2K");
 }
 
-// The bottom row lies outside the scroll region: the region is widened for the one index.
+// The bottom row lies outside the scroll region: the region is widened for the one index, to
+// the screen's rows alone, since the terminal may have more.
 TEST_F(VtRendererTest, ScrollingTheWholeScreenIndexesAtTheBottomRowOutsideTheWindow) {
   renderer.ScreenScrolled(0x07);
   renderer.CursorMoved(25, 1);
   EXPECT_EQ(renderer.TakeOutput(),
-            "\x1b[0;37;40m\x1b[r\x1b[25;1H\x1b"
+            "\x1b[0;37;40m\x1b[1;25r\x1b[25;1H\x1b"
             "D\x1b[2K\x1b[1;24r\x1b[25;1H");
 }
 
