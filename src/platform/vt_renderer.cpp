@@ -31,6 +31,10 @@ constexpr std::string_view kCursorQuery = "\x1b[6n";
 constexpr std::string_view kRestore =
     "\x1b[0m\x1b"
     "7\x1b[r\x1b"
+    "8\x1b[?25h";
+constexpr std::string_view kRestoreWithShape =
+    "\x1b[0m\x1b"
+    "7\x1b[r\x1b"
     "8\x1b[0 q\x1b[?25h";
 
 // The PC numbers its colours blue-green-red from bit 0, ANSI red-green-blue: bits 0 and 2
@@ -118,6 +122,7 @@ void VtRenderer::ShowCursor(CursorShape shape) {
   out_ += kShowCursor;
   cursor_shown_ = true;
   cursor_shape_ = shape;
+  shape_set_ = true;
 }
 
 void VtRenderer::HideCursor() {
@@ -147,7 +152,11 @@ std::string VtRenderer::ResumeSequence() const {
   return out;
 }
 
-std::string_view VtRenderer::RestoreSequence() { return kRestore; }
+std::string_view VtRenderer::RestoreSequence() const {
+  return shape_set_ ? kRestoreWithShape : kRestore;
+}
+
+std::string_view VtRenderer::RestoreSequenceWithoutShape() { return kRestore; }
 
 std::string_view VtRenderer::CursorQuery() { return kCursorQuery; }
 
