@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <variant>
 
 #include "io/channel_failures.hpp"
@@ -140,14 +141,23 @@ const FullName& ChannelTable::Normalise(std::string_view name, const Site& site)
   return std::get<FullName>(result);
 }
 
+std::string ChannelTable::Resolve(const FullName& full, ChannelMode mode, const Site& site) {
+  platform::ResolvedPath resolved = files_.HostPath(full);
+  if (resolved.error != HostError::kNone) RaiseFailure(OpenFailure(mode, resolved.error), site);
+  return std::move(resolved.path);
+}
+
 std::string ChannelTable::HostPathOf(std::string_view name, Site site) {
-  return files_.HostPath(Normalise(name, site));
+  return Resolve(Normalise(name, site), ChannelMode::kBinary, site);
 }
 
 std::optional<std::string> ChannelTable::HostPathIfNamed(std::string_view name) {
   const auto& result = NormaliseQuietly(name);
-  if (const auto* full = std::get_if<FullName>(&result)) return files_.HostPath(*full);
-  return std::nullopt;
+  const auto* full = std::get_if<FullName>(&result);
+  if (full == nullptr) return std::nullopt;
+  platform::ResolvedPath resolved = files_.HostPath(*full);
+  if (resolved.error != HostError::kNone) return std::nullopt;
+  return std::move(resolved.path);
 }
 
 void ChannelTable::CheckNotOpenForWriting(const std::string& host_path, const Site& site) const {
@@ -212,7 +222,7 @@ bool ChannelTable::Open(std::string_view name, int number, ChannelMode mode, con
     RaiseFailure(failure::kBadFileNameOrNumber, site);
   }
   if (open_.contains(number)) RaiseFailure(failure::kFileAlreadyOpen, site);
-  std::string host_path = files_.HostPath(full);
+  std::string host_path = Resolve(full, mode, site);
   if (IsWriting(mode)) CheckNotOpenForWriting(host_path, site);
   bool read_only_medium = false;
   const platform::OpenedFile file = OpenHandle(host_path, mode, site, read_only_medium, create);

@@ -63,9 +63,10 @@ class ChannelTable {
                Site site = Site::current());
 
   // The host path that a DOS name stands for, after the name rules (which raise as an open
-  // would).
+  // would); a name whose host path cannot be found raises as a binary open would.
   std::string HostPathOf(std::string_view name, Site site = Site::current());
-  // The same without raising: nothing for a name that the rules refuse.
+  // The same without raising: nothing for a name that the rules refuse or whose host path
+  // cannot be found.
   std::optional<std::string> HostPathIfNamed(std::string_view name);
 
   // The room that a channel's block on `name` takes, charged as an open charges it: for a
@@ -83,6 +84,8 @@ class ChannelTable {
   const std::variant<FullName, NameRefused>& NormaliseQuietly(std::string_view name);
   // The full name of `name`, valid until the next name is normalised.
   const FullName& Normalise(std::string_view name, const Site& site);
+  // The host path of `full`; when none can be found, what an open in `mode` raises for it.
+  std::string Resolve(const FullName& full, ChannelMode mode, const Site& site);
   void CheckNotOpenForWriting(const std::string& host_path, const Site& site) const;
   bool Open(std::string_view name, int number, ChannelMode mode, const Site& site, bool create);
   platform::OpenedFile OpenHandle(const std::string& host_path, ChannelMode mode, const Site& site,

@@ -41,7 +41,7 @@ ScreenModel::ScreenModel(int columns, int rows, int cursor_row, int cursor_colum
       rows_(std::max(rows, 2)),
       row_(std::clamp(cursor_row, 1, rows_)),
       column_(std::clamp(cursor_column, 1, columns_)),
-      cells_(static_cast<std::size_t>(columns_ * rows_)),
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
       sink_(sink) {
   if (row_ == rows_) {
     row_ = rows_ - 1;
@@ -50,11 +50,14 @@ ScreenModel::ScreenModel(int columns, int rows, int cursor_row, int cursor_colum
 }
 
 const platform::Cell& ScreenModel::At(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+  return cells_[CellIndex(row, column)];
 }
 
-platform::Cell& ScreenModel::CellAt(int row, int column) {
-  return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+platform::Cell& ScreenModel::CellAt(int row, int column) { return cells_[CellIndex(row, column)]; }
+
+std::size_t ScreenModel::CellIndex(int row, int column) const {
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+         static_cast<std::size_t>(column - 1);
 }
 
 void ScreenModel::ClearScreen() {

@@ -60,6 +60,7 @@ class ScreenModel {
   void ReportRun();
   void ReportCursor();
   platform::Cell& CellAt(int row, int column);
+  std::size_t CellIndex(int row, int column) const;
 
   int columns_;
   int rows_;

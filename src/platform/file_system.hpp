@@ -43,6 +43,12 @@ struct OpenedFile {
   FileIdentity identity;  // of the file opened
 };
 
+// A full name's host path, or why none can be given (then `path` is empty).
+struct ResolvedPath {
+  std::string path;
+  HostError error = HostError::kNone;
+};
+
 struct IoResult {
   std::size_t bytes = 0;
   HostError error = HostError::kNone;
@@ -57,8 +63,9 @@ class FileSystem {
   // Put into `into`, whose room is used again; false when it cannot be named.
   virtual bool CurrentDirectory(std::string& into) = 0;
   // The host path of a full name: each folded part found case-blind, the upper-case
-  // spelling for parts that do not exist.
-  virtual std::string HostPath(const FullName& name) = 0;
+  // spelling for parts that do not exist. A part not spelled so on disk in a directory that
+  // cannot be listed may be there in another spelling: kAccessDenied, no path.
+  virtual ResolvedPath HostPath(const FullName& name) = 0;
   virtual bool Identify(const std::string& host_path, FileIdentity& identity) = 0;
   // Whether `host_path` is, or leads through its symbolic links to, the directory entry that
   // `entry` names (a symbolic link there being the entry itself): one file to delete.

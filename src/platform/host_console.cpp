@@ -43,7 +43,7 @@ void HostConsole::Wire(int screen_fd, int keyboard_fd) {
     devices_.key_watch = &key_watch_.emplace(keyboard_fd);
   }
   if (devices_.input_redirected) devices_.redirected_input = &input_.emplace(STDIN_FILENO);
-  EnterRunMode(keyboard_fd, screen_fd, VtRenderer::RestoreSequence());
+  EnterRunMode(keyboard_fd, screen_fd, VtRenderer::RestoreSequenceWithoutShape());
   devices_.typed_ahead = keyboard_ && keyboard_->TakeOver();
   devices_.size = QueryScreenSize(screen_fd);
   if (screen_fd >= 0) devices_.display = &display_.emplace(screen_fd, devices_.size, utf8);

@@ -33,33 +33,55 @@ std::string Folded(std::string s) {
   return s;
 }
 
-// The entry of `dir` whose folded name is `part`, when it is not spelled so itself: the first
-// in byte order; nothing when none matches.
-std::optional<std::string> FindFolded(const std::string& dir, const std::string& part) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(d)) {
-    std::string name = entry->d_name;
-    if (Folded(name) == part && (!best || name < *best)) best = name;
-  }
-  closedir(d);
-  return best;
+// A directory that its name does not reach (missing, not a directory, a loop of links, a
+// name too long) holds no entry to find, and an open below it says why.
+bool Unreachable(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
 }
 
+// What a directory's listing says of a part: the entry whose folded name it is, the first
+// in byte order; none; or nothing at all, when the directory is there but cannot be listed
+// (refused, out of handles or memory, a failing read).
+struct Listing {
+  bool listed = true;
+  std::optional<std::string> match;
+};
+
+Listing FindFolded(const std::string& dir, const std::string& part) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return {Unreachable(errno), std::nullopt};
+  Listing listing;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(d);
+    if (entry == nullptr) {
+      listing.listed = errno == 0;
+      break;
+    }
+    std::string name = entry->d_name;
+    if (Folded(name) == part && (!listing.match || name < *listing.match)) listing.match = name;
+  }
+  closedir(d);
+  return listing;
+}
+
+enum class PartFound { kFound, kMissing, kUnknown };
+
 // `part` found case-blind in the directory that `path` names, and put after it: the exact
-// spelling first, else the entry FindFolded gives; false, `part` put as it is, when none.
-bool AppendFound(std::string& path, const std::string& part) {
+// spelling first, else the entry FindFolded gives; kMissing, `part` put as it is, when none;
+// kUnknown when only a listing could tell and the directory cannot be listed.
+PartFound AppendFound(std::string& path, const std::string& part) {
   const std::size_t dir_length = path.size();
   path += '/';
   path += part;
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) return true;
-  const auto match = FindFolded(dir_length == 0 ? "/" : path.substr(0, dir_length), part);
-  if (!match) return false;
+  if (lstat(path.c_str(), &st) == 0) return PartFound::kFound;
+  const Listing listing = FindFolded(dir_length == 0 ? "/" : path.substr(0, dir_length), part);
+  if (!listing.listed) return PartFound::kUnknown;
+  if (!listing.match) return PartFound::kMissing;
   path.resize(dir_length + 1);
-  path += *match;
-  return true;
+  path += *listing.match;
+  return PartFound::kFound;
 }
 
 int OpenFlags(Access access) {
@@ -98,18 +120,21 @@ class PosixFileSystem final : public FileSystem {
     return true;
   }
 
-  std::string HostPath(const FullName& name) override {
+  // Below a missing part nothing is looked for: the name leads nowhere whatever follows.
+  ResolvedPath HostPath(const FullName& name) override {
     std::string path;
     bool found_so_far = true;
     for (const auto& part : name.parts) {
       if (!part.from_current_directory && found_so_far) {
-        found_so_far = AppendFound(path, part.text);
+        const PartFound found = AppendFound(path, part.text);
+        if (found == PartFound::kUnknown) return {{}, HostError::kAccessDenied};
+        found_so_far = found == PartFound::kFound;
       } else {
         path += '/';
         path += part.text;
       }
     }
-    return path.empty() ? "/" : path;
+    return {path.empty() ? "/" : path, HostError::kNone};
   }
 
   bool Identify(const std::string& host_path, FileIdentity& identity) override {

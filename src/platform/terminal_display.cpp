@@ -14,10 +14,12 @@ void TerminalDisplay::Begin(ScreenPosition cursor) {
 
 void TerminalDisplay::AskCursorPosition() { WriteAll(fd_, VtRenderer::CursorQuery()); }
 
-// The bytes that put the screen back after a stop are kept up to date with each write.
+// The bytes that put the terminal back at the end, and the screen after a stop, are kept up
+// to date with each write; the end's before it, so that they undo all it may set.
 void TerminalDisplay::Flush() {
   const std::string output = renderer_->TakeOutput();
   if (output.empty()) return;
+  NoteRestoreBytes(renderer_->RestoreSequence());
   WriteAll(fd_, output);
   NoteResumeBytes(renderer_->ResumeSequence());
 }

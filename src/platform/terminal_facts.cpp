@@ -3,18 +3,22 @@
 #include <langinfo.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <string>
 
 namespace purgolix::platform {
 
+ScreenSize ScreenOfTerminal(int columns, int rows) {
+  if (columns < 1 || rows < 2) return {};
+  return {std::min(columns, kMostColumns), std::min(rows, kMostRows)};
+}
+
 ScreenSize QueryScreenSize(int fd) {
   winsize size{};
-  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row < 2) {
-    return {};
-  }
-  return {size.ws_col, size.ws_row};
+  if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return ScreenOfTerminal(size.ws_col, size.ws_row);
 }
 
 bool LocaleIsUtf8() {

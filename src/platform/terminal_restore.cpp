@@ -22,18 +22,26 @@ struct SavedTerminal {
   termios settings{};
   termios run_settings{};
   int screen_fd = -1;
-  Bytes restore;
-  // Written in turn, so that a handler always finds one whole: the other may be half
-  // written when the signal comes.
+  // Each pair written in turn, so that a handler always finds one whole: the other may be
+  // half written when the signal comes.
+  Bytes restore[2];
   Bytes resume[2];
 };
 SavedTerminal saved;
 volatile sig_atomic_t armed = 0;
+volatile sig_atomic_t restore_index = 0;
 volatile sig_atomic_t resume_index = 0;
 
 void Store(Bytes& to, std::string_view bytes) {
   to.length = std::min(bytes.size(), sizeof to.data);
   std::memcpy(to.data, bytes.data(), to.length);
+}
+
+// Into the pair's other half, which then takes over.
+void StoreInTurn(Bytes (&pair)[2], volatile sig_atomic_t& index, std::string_view bytes) {
+  const int next = 1 - index;
+  Store(pair[next], bytes);
+  index = next;
 }
 
 void WriteBytes(const Bytes& bytes) {
@@ -77,8 +85,12 @@ void EnterRunMode(int keyboard_fd, int screen_fd, std::string_view restore_bytes
     if (tcsetattr(keyboard_fd, TCSANOW, &saved.run_settings) == 0) saved.keyboard_fd = keyboard_fd;
   }
   saved.screen_fd = screen_fd;
-  Store(saved.restore, restore_bytes);
+  StoreInTurn(saved.restore, restore_index, restore_bytes);
   armed = 1;
+}
+
+void NoteRestoreBytes(std::string_view restore_bytes) {
+  StoreInTurn(saved.restore, restore_index, restore_bytes);
 }
 
 bool EnterArrivedAsLineFeed() {
@@ -89,13 +101,13 @@ bool EnterArrivedAsLineFeed() {
 void LeaveRunMode() {
   if (armed == 0) return;
   armed = 0;
-  WriteBytes(saved.restore);
+  WriteBytes(saved.restore[restore_index]);
   SetKeyboard(saved.settings);
 }
 
 void SuspendRunMode() {
   if (armed == 0 || !InForeground()) return;
-  WriteBytes(saved.restore);
+  WriteBytes(saved.restore[restore_index]);
   SetKeyboard(saved.settings);
 }
 
@@ -106,9 +118,7 @@ void ResumeRunMode() {
 }
 
 void NoteResumeBytes(std::string_view resume_bytes) {
-  const int next = 1 - resume_index;
-  Store(saved.resume[next], resume_bytes);
-  resume_index = next;
+  StoreInTurn(saved.resume, resume_index, resume_bytes);
 }
 
 }  // namespace purgolix::platform

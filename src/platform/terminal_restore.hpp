@@ -10,6 +10,8 @@ namespace purgolix::platform {
 // Ctrl-C and Ctrl-Z as plain bytes, no flow control, Enter as 13. `restore_bytes` go to
 // `screen_fd` when the terminal is put back (-1: nothing to write or no keyboard).
 void EnterRunMode(int keyboard_fd, int screen_fd, std::string_view restore_bytes);
+// The bytes that put the terminal back from now on, for a screen that has set more.
+void NoteRestoreBytes(std::string_view restore_bytes);
 
 // Whether the keyboard's settings before the run turned an Enter (13) into a line feed (10)
 // as it was typed: then a line feed typed ahead of the run is the user's Enter.

@@ -23,13 +23,16 @@ constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";
-constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
 constexpr std::string_view kBlockCursor = "\x1b[1 q";
 constexpr std::string_view kCursorQuery = "\x1b[6n";
 constexpr std::string_view kRestore =
+    "\x1b[0m\x1b"
+    "7\x1b[r\x1b"
+    "8\x1b[?25h";
+constexpr std::string_view kRestoreWithShape =
     "\x1b[0m\x1b"
     "7\x1b[r\x1b"
     "8\x1b[0 q\x1b[?25h";
@@ -78,18 +81,20 @@ void VtRenderer::WindowScrolled(std::uint8_t attribute) {
 }
 
 // Outside the text window's scroll region: the region is widened to the whole screen for the
-// one index at the bottom row, then confined to the window again.
+// one index at the bottom row, then confined to the window again. The region names the
+// screen's rows: in one of a taller terminal's whole height, the index at the screen's bottom
+// row would only move the cursor down.
 void VtRenderer::ScreenScrolled(std::uint8_t attribute) {
   SetAttribute(attribute);
   if (rows_ > 2) {
-    out_ += kResetRegion;
+    AppendRegion(out_, rows_);
     terminal_row_ = 0;
   }
   MoveCursor(rows_, 1);
   out_ += kIndex;
   EraseRow(rows_);
   if (rows_ > 2) {
-    AppendRegion(out_, rows_);
+    AppendRegion(out_, rows_ - 1);
     terminal_row_ = 0;
   }
 }
@@ -107,7 +112,7 @@ void VtRenderer::CursorMoved(int row, int column) {
 void VtRenderer::Begin() {
   out_ += kHideCursor;
   if (rows_ > 2) {
-    AppendRegion(out_, rows_);
+    AppendRegion(out_, rows_ - 1);
     terminal_row_ = 0;
   }
 }
@@ -117,6 +122,7 @@ void VtRenderer::ShowCursor(CursorShape shape) {
   out_ += kShowCursor;
   cursor_shown_ = true;
   cursor_shape_ = shape;
+  shape_set_ = true;
 }
 
 void VtRenderer::HideCursor() {
@@ -137,7 +143,7 @@ std::string VtRenderer::ResumeSequence() const {
   std::string out;
   if (attribute_ >= 0) AppendAttribute(out, static_cast<std::uint8_t>(attribute_));
   out += kHideCursor;
-  if (rows_ > 2) AppendRegion(out, rows_);
+  if (rows_ > 2) AppendRegion(out, rows_ - 1);
   AppendPosition(out, wanted_row_, wanted_column_);
   if (cursor_shown_) {
     out += cursor_shape_ == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
@@ -146,7 +152,11 @@ std::string VtRenderer::ResumeSequence() const {
   return out;
 }
 
-std::string_view VtRenderer::RestoreSequence() { return kRestore; }
+std::string_view VtRenderer::RestoreSequence() const {
+  return shape_set_ ? kRestoreWithShape : kRestore;
+}
+
+std::string_view VtRenderer::RestoreSequenceWithoutShape() { return kRestore; }
 
 std::string_view VtRenderer::CursorQuery() { return kCursorQuery; }
 
@@ -175,10 +185,10 @@ void VtRenderer::AppendAttribute(std::string& out, std::uint8_t attribute) {
   out += 'm';
 }
 
-void VtRenderer::AppendRegion(std::string& out, int rows) {
+void VtRenderer::AppendRegion(std::string& out, int last_row) {
   out += kCsi;
   out += "1;";
-  out += std::to_string(rows - 1);
+  out += std::to_string(last_row);
   out += 'r';
 }
 

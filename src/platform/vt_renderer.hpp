@@ -38,9 +38,12 @@ class VtRenderer final : public ScreenSink {
   // set: the colours, the scroll region, the cursor's place, visibility and shape.
   std::string ResumeSequence() const;
 
-  // Undoes Begin() and any colours, wherever the cursor stands; fixed bytes, so that a
-  // signal handler can send them.
-  static std::string_view RestoreSequence();
+  // Undoes Begin() and any colours, wherever the cursor stands, and the cursor's shape once
+  // ShowCursor has set one: a terminal whose shape the run never set keeps the user's own.
+  // Fixed bytes, so that a signal handler can send them.
+  std::string_view RestoreSequence() const;
+  // The same for a screen that has set no cursor shape (before there is a renderer).
+  static std::string_view RestoreSequenceWithoutShape();
   // Asks the terminal where its cursor stands; the answer comes on the keyboard.
   static std::string_view CursorQuery();
 
@@ -48,7 +51,8 @@ class VtRenderer final : public ScreenSink {
   void MoveCursor(int row, int column);
   void SetAttribute(std::uint8_t attribute);
   static void AppendAttribute(std::string& out, std::uint8_t attribute);
-  static void AppendRegion(std::string& out, int rows);
+  // Scrolling confined to rows 1 to `last_row`.
+  static void AppendRegion(std::string& out, int last_row);
   static void AppendPosition(std::string& out, int row, int column);
   void EraseRow(int row);
   void PutGlyph(std::uint8_t byte);
@@ -66,6 +70,7 @@ class VtRenderer final : public ScreenSink {
   int attribute_ = -1;  // the terminal's SGR state; -1 unknown
   bool cursor_shown_ = false;
   CursorShape cursor_shape_ = CursorShape::kUnderline;
+  bool shape_set_ = false;  // the terminal's cursor shape is this renderer's, hidden or not
 };
 
 }  // namespace purgolix::platform

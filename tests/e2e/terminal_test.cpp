@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "support/pty_test.hpp"
 
@@ -66,6 +68,36 @@ TEST_F(TerminalTest, AScreeningRunClearsTheScreenAndShowsTheBannerInItsColours) 
   EXPECT_EQ(session_->cursor_row(), 5);
   EXPECT_EQ(session_->cursor_column(), 1);
   ExpectTerminalPutBack();
+}
+
+// The user's cursor is a steady beam. A screening run never sets a cursor shape, so it leaves
+// the beam alone; the first run's dialogue sets its own and, at the end, resets the shape to
+// the terminal's default, the nearest it can come to the user's.
+TEST_F(TerminalTest, OnlyARunThatSetACursorShapeResetsIt) {
+  struct Case {
+    const char* run;
+    bool dialogue;
+    bool reset;
+    int shape_after;  // VTERM_PROP_CURSORSHAPE_*
+  };
+  for (const Case& c : {Case{"screening", false, false, VTERM_PROP_CURSORSHAPE_BAR_LEFT},
+                        Case{"dialogue", true, true, VTERM_PROP_CURSORSHAPE_BLOCK}}) {
+    SCOPED_TRACE(c.run);
+    std::filesystem::remove(dir_.path() / "PURGOLIX.CFG");
+    if (!c.dialogue) CleanFileToScreen();
+    START_OR_SKIP();
+    session_->Preload("\x1b[6 q");
+    if (c.dialogue) {
+      ASSERT_TRUE(session_->WaitForText("File To Process:"));
+      session_->Send("letter.txt\rnotice.txt\r");
+    }
+    ASSERT_EQ(session_->WaitForExit(), 0);
+    EXPECT_NE(session_->ScreenText().find(c.dialogue ? "Has been configured" : "No Bad Words"),
+              std::string::npos);
+    EXPECT_EQ(session_->output().find("\x1b[0 q") != std::string::npos, c.reset);
+    EXPECT_EQ(session_->cursor_shape(), c.shape_after);
+    ExpectTerminalPutBack();
+  }
 }
 
 TEST_F(TerminalTest, AFailureShowsTheReportAndWaitsForAKey) {

@@ -94,6 +94,36 @@ TEST_F(ChannelFaultTest, AProtectedMediumOrAForeignLockRefusesTheOpenAsEachModeS
   }
 }
 
+// A name not spelled so on disk, in a directory that cannot be listed, may stand for a file
+// in another spelling: every open refuses it as an access error and creates nothing, and
+// the presence probe's open does not take it for a missing file.
+TEST_F(ChannelFaultTest, ANameThatCannotBeLookedUpIsAnAccessErrorInEveryMode) {
+  struct Attempt {
+    const char* what;
+    std::function<void(ChannelTable&)> run;
+  };
+  const Attempt attempts[] = {
+      {"reading", [](ChannelTable& c) { c.OpenChannel("letter.txt", 1, ChannelMode::kReading); }},
+      {"writing", [](ChannelTable& c) { c.OpenChannel("letter.txt", 1, ChannelMode::kWriting); }},
+      {"appending",
+       [](ChannelTable& c) { c.OpenChannel("letter.txt", 1, ChannelMode::kAppending); }},
+      {"binary", [](ChannelTable& c) { c.OpenChannel("letter.txt", 1, ChannelMode::kBinary); }},
+      {"the probe's open",
+       [](ChannelTable& c) { c.OpenIfPresent("letter.txt", 1, ChannelMode::kAppending); }},
+      {"the replacement's path", [](ChannelTable& c) { c.HostPathOf("letter.txt"); }},
+  };
+  for (const Attempt& attempt : attempts) {
+    SCOPED_TRACE(attempt.what);
+    testing::FakeFileSystem files;
+    files.unlisted.insert(kLetter);
+    MemoryPool pool;
+    ChannelTable channels(pool, files);
+    EXPECT_EQ(FailureOf([&] { attempt.run(channels); }), failure::kPathFileAccessError);
+    EXPECT_FALSE(channels.IsOpen(1));
+    EXPECT_TRUE(files.files.empty()) << "nothing created";
+  }
+}
+
 TEST_F(ChannelFaultTest, AWriteOutOnAProtectedMediumIsPermissionDenied) {
   files_.write_protected = true;
   files_.files[kLetter] = "old\r\n";

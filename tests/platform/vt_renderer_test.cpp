@@ -91,12 +91,13 @@ TEST(VtRendererTwoRows, ScrollingTheWindowBlanksItsOneRow) {
   EXPECT_EQ(two_rows.TakeOutput(), "\x1b[0;37;40m\x1b[1;1H\x1b[2K");
 }
 
-// The bottom row lies outside the scroll region: the region is widened for the one index.
+// The bottom row lies outside the scroll region: the region is widened for the one index, to
+// the screen's rows alone, since the terminal may have more.
 TEST_F(VtRendererTest, ScrollingTheWholeScreenIndexesAtTheBottomRowOutsideTheWindow) {
   renderer.ScreenScrolled(0x07);
   renderer.CursorMoved(25, 1);
   EXPECT_EQ(renderer.TakeOutput(),
-            "\x1b[0;37;40m\x1b[r\x1b[25;1H\x1b"
+            "\x1b[0;37;40m\x1b[1;25r\x1b[25;1H\x1b"
             "D\x1b[2K\x1b[1;24r\x1b[25;1H");
 }
 
@@ -138,11 +139,30 @@ TEST_F(VtRendererTest, CursorShapesAndVisibility) {
   EXPECT_EQ(renderer.TakeOutput(), "\x1b[3 q\x1b[?25h\x1b[1 q\x1b[?25h\x1b[?25l");
 }
 
-TEST(VtRendererRestore, ResetsColoursRegionShapeAndVisibilityKeepingThePlace) {
-  EXPECT_EQ(VtRenderer::RestoreSequence(),
-            "\x1b[0m\x1b"
-            "7\x1b[r\x1b"
-            "8\x1b[0 q\x1b[?25h");
+// The cursor's shape is reset only once the run has set one, and stays set when the cursor
+// is hidden again; a terminal whose shape the run never set keeps the user's own.
+TEST(VtRendererRestore, ResetsColoursRegionAndVisibilityKeepingThePlaceAndAnUntouchedShape) {
+  const std::string without_shape =
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[?25h";
+  const std::string with_shape =
+      "\x1b[0m\x1b"
+      "7\x1b[r\x1b"
+      "8\x1b[0 q\x1b[?25h";
+  VtRenderer renderer{80, 25, true, 1, 1};
+  renderer.Begin();
+  renderer.CellsWritten(1, 1, Cells("ab", 0x0C));
+  renderer.HideCursor();
+  EXPECT_EQ(renderer.RestoreSequence(), without_shape);
+  EXPECT_EQ(VtRenderer::RestoreSequenceWithoutShape(), without_shape);
+  for (const CursorShape shape : {CursorShape::kUnderline, CursorShape::kBlock}) {
+    VtRenderer shown{80, 25, true, 1, 1};
+    shown.ShowCursor(shape);
+    EXPECT_EQ(shown.RestoreSequence(), with_shape);
+    shown.HideCursor();
+    EXPECT_EQ(shown.RestoreSequence(), with_shape) << "hidden, the shape stays";
+  }
 }
 
 }  // namespace

@@ -7,10 +7,11 @@ namespace purgolix::testing {
 using platform::Access;
 using platform::HostError;
 
-std::string FakeFileSystem::HostPath(const platform::FullName& name) {
+platform::ResolvedPath FakeFileSystem::HostPath(const platform::FullName& name) {
   std::string path;
   for (const auto& part : name.parts) path += "/" + part.text;
-  return path.empty() ? "/" : path;
+  if (unlisted.contains(path)) return {{}, HostError::kAccessDenied};
+  return {path.empty() ? "/" : path, HostError::kNone};
 }
 
 bool FakeFileSystem::Identify(const std::string& host_path, platform::FileIdentity& identity) {

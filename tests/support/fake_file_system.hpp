@@ -23,6 +23,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::optional<std::size_t> capacity;
   bool write_protected = false;
   std::set<std::string> locked;  // held by another process: an open is a lock violation
+  // Names whose directory cannot be listed and that are not spelled so on disk: no host
+  // path can be found for them.
+  std::set<std::string> unlisted;
   // The most bytes each read delivers, taken in turn (at least one while any remain).
   std::vector<std::size_t> read_sizes;
 
@@ -30,7 +33,7 @@ class FakeFileSystem final : public platform::FileSystem {
     into = "/WORK";
     return true;
   }
-  std::string HostPath(const platform::FullName& name) override;
+  platform::ResolvedPath HostPath(const platform::FullName& name) override;
   bool Identify(const std::string& host_path, platform::FileIdentity& identity) override;
   // Its files have one name each: no links.
   bool ReachesEntry(const std::string& host_path, const std::string& entry) override {

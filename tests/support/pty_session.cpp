@@ -253,6 +253,7 @@ bool PtySession::Pump(int timeout_ms) {
   if (!typed_before_cursor_report_.empty() && output.find("\x1b[6n") != std::string::npos) {
     Send(std::exchange(typed_before_cursor_report_, {}));  // the emulator answers below
   }
+  output_ += output;
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
   return true;
 }

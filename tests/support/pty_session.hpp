@@ -86,6 +86,8 @@ class PtySession {
   int cursor_column() const;
   bool cursor_visible() const { return cursor_visible_; }
   int cursor_shape() const { return cursor_shape_; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
+  // Every byte the program has written to the terminal so far, as read.
+  const std::string& output() const { return output_; }
   // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
   const termios& initial_settings() const { return initial_settings_; }
@@ -107,6 +109,7 @@ class PtySession {
   int cursor_shape_ = 0;
   termios initial_settings_{};
   std::string typed_before_cursor_report_;
+  std::string output_;
 };
 
 }  // namespace purgolix::testing
