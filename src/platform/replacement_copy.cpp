@@ -135,8 +135,10 @@ HostError ReplacementCopy::CopyFrom(int source) {
       continue;
     }
     if (errno == EINTR) continue;
+    // At an end that lies exactly on the file-size limit the kernel refuses even the call
+    // that would find nothing left to copy; the plain way tells the end from a byte too many.
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-        errno == EBADF) {
+        errno == EBADF || errno == EFBIG) {
       return CopyByBlocks(source, fd_, in);
     }
     return FromErrno(errno);
