@@ -19,7 +19,9 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;  // the buffer of the plain way
+// The buffer of the plain way: small beside what the run holds, so that a host short of
+// memory still has room for it, and as fast as a larger one.
+constexpr std::size_t kCopyBlock = std::size_t{64} << 10;
 // What the kernel copies in one call; the disk starts writing each step out while the next
 // one is copied, so the wait for the disk at the end is short.
 constexpr std::size_t kCopyStep = 1 << 26;
