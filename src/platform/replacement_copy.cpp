@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,14 +70,34 @@ bool GiveOwnerAndGroup(int fd, const struct stat& old) {
          fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
-// The new file takes the permission bits, owner and group of the file it replaces, as far as
-// the host lets it. The owner keeps write access: the replaced file is never read-only.
-// Without a file to replace, the new one keeps the default mode.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The access list of the old file (the users and groups named beside the owner), where it
+// has one, replaces any the new file was given by its directory's default; without one,
+// the new file has none either and its mode alone decides, as the old file's did. A file
+// system without access lists has none to take over.
+void TakeOverAccessListOf(const std::string& target, int fd) {
+  const ssize_t size = getxattr(target.c_str(), kAccessList, nullptr, 0);
+  if (size < 0) {
+    if (errno == ENODATA) fremovexattr(fd, kAccessList);
+    return;
+  }
+  std::vector<char> list(static_cast<std::size_t>(size));
+  const ssize_t got = getxattr(target.c_str(), kAccessList, list.data(), list.size());
+  if (got > 0) fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0);
+}
+
+// The new file takes the permission bits, access list, owner and group of the file it
+// replaces, as far as the host lets it. The owner keeps write access: the replaced file is
+// never read-only. Without a file to replace, the new one keeps the default mode.
 void TakeOverModeOf(const std::string& target, int fd) {
   struct stat old {};
   if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
   GiveOwnerAndGroup(fd, old);
-  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);  // after the chown, which may clear set-id bits
+  TakeOverAccessListOf(target, fd);
+  // After the chown, which may clear set-id bits, and after the list, which would set the
+  // owner's bits to its own. With a list, the group bits are its mask, as on the old file.
+  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
