@@ -1,7 +1,9 @@
 #include "app/run.hpp"
 
 #include <cstdio>
+#include <new>
 #include <optional>
+#include <source_location>
 
 #include "io/console.hpp"
 #include "io/failure.hpp"
@@ -14,8 +16,20 @@
 namespace purgolix::app {
 namespace {
 
+// Once the run is over, a step that finds the host's memory gone is left out: what it would
+// show is lost, and the end of the run goes on to put the terminal back.
+template <typename Step>
+void UnlessMemoryIsGone(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void Report(io::Console& console, const io::Failure& failure) {
-  console.WriteStandardOutput(io::FormatFailureReport(failure.number(), failure.where()));
+  UnlessMemoryIsGone([&] {
+    console.WriteStandardOutput(io::FormatFailureReport(failure.number(), failure.where()));
+  });
 }
 
 // The console on the process's own devices. The handlers that put the terminal back come
@@ -26,14 +40,34 @@ struct ProcessConsole {
   io::Console console{host.devices()};
 };
 
+// The run itself; true when it ended in a failure or a break, which are reported here. The
+// host's memory running out (a limit on the address space) is failure 7, raised where it
+// is caught: the steps it broke off are unwound, their new copy removed.
+bool Screen(io::Runtime& runtime) {
+  try {
+    screening::RunDriver(runtime);
+    return false;
+  } catch (const io::Failure& failure) {
+    Report(runtime.console, failure);
+  } catch (const io::BreakRequested&) {
+    UnlessMemoryIsGone([&] { runtime.console.WriteStandardOutput("*Break*"); });
+  } catch (const std::bad_alloc&) {
+    const io::FailureLocation here = io::LocationOf(std::source_location::current());
+    Report(runtime.console, io::Failure(io::failure::kOutOfMemory, here));
+  }
+  return true;
+}
+
 // The end of every run: channels closed (their failures reported too), the closing key wait
 // after a failure or a break, the terminal put back.
 int EndRun(io::Runtime& runtime, platform::HostConsole& host, bool failure_recorded) {
-  for (const io::Failure& failure : runtime.channels.CloseAllCollecting()) {
-    Report(runtime.console, failure);
-    failure_recorded = true;
-  }
-  if (failure_recorded) runtime.console.ClosingKeyWait();
+  UnlessMemoryIsGone([&] {
+    for (const io::Failure& failure : runtime.channels.CloseAllCollecting()) {
+      Report(runtime.console, failure);
+      failure_recorded = true;
+    }
+  });
+  if (failure_recorded) UnlessMemoryIsGone([&] { runtime.console.ClosingKeyWait(); });
   host.Restore();
   return 0;
 }
@@ -50,20 +84,9 @@ int Run() {
     std::fputs("\r\nOut of memory\r\n", stdout);
     return 0;
   }
-  io::Console& console = process->console;
   io::ChannelTable channels(*pool, platform::HostFileSystem());
-  io::Runtime runtime{*pool, channels, console};
-  bool failure_recorded = false;
-  try {
-    screening::RunDriver(runtime);
-  } catch (const io::Failure& failure) {
-    Report(console, failure);
-    failure_recorded = true;
-  } catch (const io::BreakRequested&) {
-    console.WriteStandardOutput("*Break*");
-    failure_recorded = true;
-  }
-  return EndRun(runtime, process->host, failure_recorded);
+  io::Runtime runtime{*pool, channels, process->console};
+  return EndRun(runtime, process->host, Screen(runtime));
 }
 
 }  // namespace purgolix::app

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,9 @@
 namespace purgolix::platform {
 namespace {
 
-constexpr std::size_t kCopyBlock = 1 << 20;  // the buffer of the plain way
+// The buffer of the plain way: small beside what the run holds, so that a host short of
+// memory still has room for it, and as fast as a larger one.
+constexpr std::size_t kCopyBlock = std::size_t{64} << 10;
 // What the kernel copies in one call; the disk starts writing each step out while the next
 // one is copied, so the wait for the disk at the end is short.
 constexpr std::size_t kCopyStep = 1 << 26;
@@ -67,14 +70,34 @@ bool GiveOwnerAndGroup(int fd, const struct stat& old) {
          fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
 }
 
-// The new file takes the permission bits, owner and group of the file it replaces, as far as
-// the host lets it. The owner keeps write access: the replaced file is never read-only.
-// Without a file to replace, the new one keeps the default mode.
+constexpr const char* kAccessList = "system.posix_acl_access";
+
+// The access list of the old file (the users and groups named beside the owner), where it
+// has one, replaces any the new file was given by its directory's default; without one,
+// the new file has none either and its mode alone decides, as the old file's did. A file
+// system without access lists has none to take over.
+void TakeOverAccessListOf(const std::string& target, int fd) {
+  const ssize_t size = getxattr(target.c_str(), kAccessList, nullptr, 0);
+  if (size < 0) {
+    if (errno == ENODATA) fremovexattr(fd, kAccessList);
+    return;
+  }
+  std::vector<char> list(static_cast<std::size_t>(size));
+  const ssize_t got = getxattr(target.c_str(), kAccessList, list.data(), list.size());
+  if (got > 0) fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0);
+}
+
+// The new file takes the permission bits, access list, owner and group of the file it
+// replaces, as far as the host lets it. The owner keeps write access: the replaced file is
+// never read-only. Without a file to replace, the new one keeps the default mode.
 void TakeOverModeOf(const std::string& target, int fd) {
   struct stat old {};
   if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
   GiveOwnerAndGroup(fd, old);
-  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);  // after the chown, which may clear set-id bits
+  TakeOverAccessListOf(target, fd);
+  // After the chown, which may clear set-id bits, and after the list, which would set the
+  // owner's bits to its own. With a list, the group bits are its mask, as on the old file.
+  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
@@ -135,8 +158,10 @@ HostError ReplacementCopy::CopyFrom(int source) {
       continue;
     }
     if (errno == EINTR) continue;
+    // At an end that lies exactly on the file-size limit the kernel refuses even the call
+    // that would find nothing left to copy; the plain way tells the end from a byte too many.
     if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-        errno == EBADF) {
+        errno == EBADF || errno == EFBIG) {
       return CopyByBlocks(source, fd_, in);
     }
     return FromErrno(errno);

@@ -54,6 +54,16 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);  // delivered, with that action, when this handler returns
 }
 
+// A signal that whoever started the run ignores (nohup, a shell's `trap '' TERM`, a job in
+// the background of a shell without job control) stays ignored: it neither ends nor stops
+// the run. `found` receives the action as it stands.
+bool IgnoredAtStart(int signal_number, struct sigaction* found = nullptr) {
+  struct sigaction current {};
+  sigaction(signal_number, nullptr, &current);
+  if (found != nullptr) *found = current;
+  return current.sa_handler == SIG_IGN;
+}
+
 void Install(int signal_number, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -100,8 +110,11 @@ void InstallExitHandlers() {
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
   sigfillset(&action.sa_mask);
-  ForEachEndingSignal([&action](int s) { sigaction(s, &action, &before_run[s]); });
-  Install(SIGTSTP, OnStop);
+  ForEachEndingSignal([&action](int s) {
+    if (!IgnoredAtStart(s, &before_run[s])) sigaction(s, &action, nullptr);
+  });
+  if (!IgnoredAtStart(SIGTSTP)) Install(SIGTSTP, OnStop);
+  // Ignoring CONT never keeps a process stopped, so the run takes its terminal back then too.
   Install(SIGCONT, OnContinue);
   std::atexit(RestoreAtExit);
 }

@@ -1,7 +1,8 @@
 // What the run does with the signals it can be sent. Each signal whose default action ends
 // the process first removes the pending new copy and puts the terminal back; a stop gives
 // the shell its terminal settings until the run continues; a file-size limit and a closed
-// output are failures of the write, not ends of the process.
+// output are failures of the write, not ends of the process. A signal ignored when the run
+// starts stays ignored.
 #pragma once
 
 #include <signal.h>

@@ -1,15 +1,17 @@
 // The binary on real file systems that fail it: a full disk, a read-only mount, read-only
 // files, files locked by another process, directories given as files, too few file handles,
-// and files far too large. Every failing run ends with its failure report and exit status 0,
-// and leaves every file exactly as it was.
+// files far too large, and too little of the host's memory. Every failing run ends with its
+// failure report and exit status 0, and leaves every file exactly as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -372,6 +374,60 @@ TEST(FaultSize, ANulOnlyFileOfManyMegabytesIsOneEmptyLine) {
   EXPECT_EQ(r.output, kBanner + "No Bad Words Found!\r\n");
   EXPECT_TRUE(MemoryBounded(r));
   EXPECT_TRUE(Unchanged(before, dir.path()));
+}
+
+// ---- The host's memory ----
+
+// A word list that the pool takes but whose search needs some MiB of the host's memory: 480
+// words of 110 letters that hardly share a start, and one of a single letter, which only
+// the automaton searches. None of them is in the clean letter.
+std::string WideWordList() {
+  std::string list = "q\r\n";
+  std::uint32_t state = 7;
+  for (int word = 0; word < 480; ++word) {
+    for (int letter = 0; letter < 110; ++letter) {
+      state = state * 1664525u + 1013904223u;
+      list += static_cast<char>('a' + (state >> 24) % 26);
+    }
+    list += "\r\n";
+  }
+  return list;
+}
+
+// An address space (ulimit -v) that the start finds room in, the search of that list not.
+constexpr rlim_t kTightAddressSpace = rlim_t{4} << 20;
+
+// The host's memory running out is "Out of memory", where it would end the process with an
+// abort. With room, the same run ends as usual: the list itself fits the pool.
+TEST(FaultHostMemory, RunningOutIsOutOfMemoryAndChangesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "a sanitised build needs far more address space than the limit allows";
+#endif
+  struct MemoryCase {
+    const char* name;
+    std::optional<rlim_t> address_space;
+    bool runs_out;
+  };
+  const MemoryCase cases[] = {
+      {"address space limited", kTightAddressSpace, true},
+      {"room enough", std::nullopt, false},
+  };
+  for (const MemoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kCleanLetter);
+    dir.Write("BADWORDS.CTL", WideWordList());
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.address_space_limit = c.address_space;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    if (c.runs_out) {
+      EXPECT_TRUE(Reported(r, kBanner, "Out of memory"));
+    } else {
+      EXPECT_EQ(r.output, kBanner + "No Bad Words Found!\r\n");
+    }
+    EXPECT_TRUE(Unchanged(before, dir.path()));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A limit on the size of files (ulimit -f) is a full disk: "Disk full", and a replacement
-// that meets it leaves the file to process exactly as it was and no copy behind.
+// that goes past it leaves the file to process exactly as it was and no copy behind. One
+// that ends right on the limit is copied.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -71,6 +72,47 @@ TEST(FaultFileSizeLimit, IsDiskFull) {
         << ::testing::PrintToString(r.output);
     EXPECT_FALSE(HasTemporaryFile(dir.path()));
     if (c.configured) {
+      EXPECT_TRUE(Unchanged(before, dir.path()));
+    }
+  }
+}
+
+// A replacement that just fits the limit is copied whole; one byte more is a full disk,
+// with the file to process as it was.
+TEST(FaultFileSizeLimit, AReplacementOfExactlyTheLimitFitsAndOneByteMoreIsDiskFull) {
+  struct FitCase {
+    const char* name;
+    rlim_t limit;
+    std::size_t replacement_size;
+    bool fits;
+  };
+  const FitCase cases[] = {
+      {"exactly the limit", 1024, 1024, true},
+      {"empty under a limit of 0", 0, 0, true},
+      {"one byte past the limit", 1024, 1025, false},
+  };
+  const std::string replacing = RunBannerOutput() + "Replacing File, Please Wait...";
+  for (const FitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+    dir.Write("BADWORDS.CTL", "darn\r\n");
+    dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
+    const std::string notice(c.replacement_size, 'n');
+    dir.Write("NOTICE.TXT", notice);
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.file_size_limit = c.limit;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_FALSE(HasTemporaryFile(dir.path()));
+    if (c.fits) {
+      EXPECT_EQ(r.output, replacing + "Done!\r\n");
+      EXPECT_EQ(dir.Read("LETTER.TXT"), notice);
+    } else {
+      EXPECT_TRUE(EndsWithReport(r.output, replacing, "Disk full"))
+          << ::testing::PrintToString(r.output);
       EXPECT_TRUE(Unchanged(before, dir.path()));
     }
   }

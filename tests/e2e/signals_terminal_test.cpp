@@ -9,6 +9,8 @@
 
 #include "support/ending_signals.hpp"
 #include "support/pty_test.hpp"
+#include "support/report_matcher.hpp"
+#include "support/run_binary.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -86,6 +88,57 @@ TEST_F(SignalsTerminalTest, AStopInThePauseGivesTheShellItsTerminalAndTheRunEnds
   ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
   EXPECT_TRUE(ShellSettings());
   EXPECT_TRUE(session_->cursor_visible());
+}
+
+// A signal that the shell ignores for the program (`trap ''`, nohup, a background job) stays
+// ignored: neither an ending signal nor a stop ends or stops the run, which takes the answers
+// typed afterwards and ends as usual. The shell's job control is there for the stop to
+// take effect; a stopped program never writes the configuration.
+TEST_F(SignalsTerminalTest, ASignalIgnoredAtStartLeavesTheRunGoingOn) {
+  const NamedSignal ignored[] = {{SIGHUP, "SIGHUP"},
+                                 {SIGTERM, "SIGTERM"},
+                                 {SIGINT, "SIGINT"},
+                                 {SIGQUIT, "SIGQUIT"},
+                                 {SIGTSTP, "SIGTSTP"}};
+  for (const NamedSignal& s : ignored) {
+    SCOPED_TRACE(s.name);
+    std::filesystem::remove(dir_.path() / "PURGOLIX.CFG");
+    START_OR_SKIP({}, "set -m; (trap '' HUP TERM INT QUIT TSTP; exec \"$0\"); exit $?");
+    ASSERT_TRUE(session_->WaitForText("File To Process:"));
+    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+    const auto pid = session_->ProcessRunning(PURGOLIX_BINARY);
+    ASSERT_TRUE(pid.has_value());
+    kill(*pid, s.number);  // an ignored signal is dropped as it is sent
+    session_->Send("abc\rd\r");
+    EXPECT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+    EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+    EXPECT_TRUE(ShellSettings());
+  }
+}
+
+// With SIGHUP ignored, a terminal that goes away at the prompt is the end of the input: the
+// report (seen where standard output is a file, as under nohup), exit status 0, no file.
+TEST_F(SignalsTerminalTest, ATerminalHungUpWithSighupIgnoredIsInputPastEndOfFile) {
+  struct Case {
+    const char* name;
+    bool output_to_file;
+  };
+  for (const Case c : {Case{"output on the terminal", false}, Case{"output in a file", true}}) {
+    SCOPED_TRACE(c.name);
+    const ScratchDir out;
+    PtyOptions options;
+    if (c.output_to_file) options.stdout_file = out.path() / "out";
+    START_OR_SKIP(options, "trap '' HUP; exec \"$0\"");
+    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+    session_->HangUp();
+    EXPECT_EQ(session_->WaitForExit(), 0);
+    EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
+    if (c.output_to_file) {
+      EXPECT_TRUE(EndsWithReport(
+          out.Read("out"), SetupBannerOutput() + "File To Process: ", "Input past end of file"))
+          << ::testing::PrintToString(out.Read("out"));
+    }
+  }
 }
 
 // The run keeps the size it found at start; a resize neither ends nor disturbs the answer.

@@ -1,10 +1,16 @@
-// The new file of a replacement, before it takes the old one's name: its mode, and the class
-// of a copy whose source may not be read.
+// The new file of a replacement, before it takes the old one's name: its mode and access
+// list, and the class of a copy whose source may not be read.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/replacement_copy.hpp"
@@ -57,6 +63,87 @@ TEST(ReplacementMode, TheOldFilesBitsWithTheOwnersWriteBitOrElseTheDefault) {
     ASSERT_EQ(copy.created(), HostError::kNone);
     ASSERT_EQ(copy.PutInPlace(), HostError::kNone);
     EXPECT_EQ(ModeOf(target), c.expected);
+  }
+}
+
+// An access list as the kernel stores it in the attribute: version 2, then each entry's
+// tag, permissions and id, little-endian.
+struct AclEntry {
+  std::uint16_t tag;  // 0x01 owner, 0x02 named user, 0x04 group, 0x10 mask, 0x20 others
+  std::uint16_t perm;
+  std::uint32_t id;
+};
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+
+std::string AclBytes(std::initializer_list<AclEntry> entries) {
+  std::string bytes;
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return bytes;
+}
+
+constexpr const char* kAccessList = "system.posix_acl_access";
+constexpr const char* kDefaultList = "system.posix_acl_default";
+
+// The owner and one named user read and write or read; the owning group nothing: mode 0640,
+// its group bits the mask.
+const std::string kNamedReader = AclBytes(
+    {{0x01, 6, kNoId}, {0x02, 4, 65534}, {0x04, 0, kNoId}, {0x10, 4, kNoId}, {0x20, 0, kNoId}});
+// What a directory gives its new files: another named user may read and write.
+const std::string kDirectoryDefault = AclBytes(
+    {{0x01, 7, kNoId}, {0x02, 6, 1234}, {0x04, 5, kNoId}, {0x10, 7, kNoId}, {0x20, 5, kNoId}});
+
+// The attribute's bytes; empty when the file has none.
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  char bytes[256];
+  const ssize_t n = getxattr(path.c_str(), name, bytes, sizeof bytes);
+  if (n < 0) return std::nullopt;
+  return std::string(bytes, static_cast<std::size_t>(n));
+}
+
+struct AccessListCase {
+  const char* name;
+  const std::string* old_list;  // nullptr: the old file has none
+  const std::string* directory_default;
+};
+
+// The replaced file's named users and groups are the old file's and no others, so that no
+// one gains access through the replacement.
+TEST(ReplacementMode, TheOldFilesAccessListAndNoOther) {
+  for (const AccessListCase& c : {
+           AccessListCase{"a list of its own", &kNamedReader, nullptr},
+           AccessListCase{"its own, in a directory with a default", &kNamedReader,
+                          &kDirectoryDefault},
+           AccessListCase{"none, in a directory with a default", nullptr, &kDirectoryDefault},
+       }) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir dir;
+    const std::string target = (dir.path() / "LETTER.TXT").string();
+    dir.Write("LETTER.TXT", "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    const auto set = [](const std::string& path, const char* name, const std::string& list) {
+      return setxattr(path.c_str(), name, list.data(), list.size(), 0) == 0;
+    };
+    if (c.old_list != nullptr && !set(target, kAccessList, *c.old_list)) {
+      GTEST_SKIP() << "the file system refuses access lists: " << std::strerror(errno);
+    }
+    if (c.directory_default != nullptr &&
+        !set(dir.path().string(), kDefaultList, *c.directory_default)) {
+      GTEST_SKIP() << "the file system refuses default access lists: " << std::strerror(errno);
+    }
+    const auto old_list = Attribute(target, kAccessList);
+    ReplacementCopy copy(target);
+    ASSERT_EQ(copy.created(), HostError::kNone);
+    ASSERT_EQ(copy.PutInPlace(), HostError::kNone);
+    EXPECT_EQ(Attribute(target, kAccessList), old_list);
+    EXPECT_EQ(ModeOf(target), 0640);
   }
 }
 

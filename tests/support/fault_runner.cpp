@@ -64,6 +64,10 @@ void CloseInheritedDescriptors() {
     const rlimit size{*run.file_size_limit, *run.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(125);
   }
+  if (run.address_space_limit) {
+    const rlimit space{*run.address_space_limit, *run.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) _exit(125);
+  }
   signal(SIGXFSZ, SIG_DFL);  // the limit's signal as a shell leaves it: it ends a process
   if (run.measure_memory) {
     execl(kGnuTime, "time", "-f", "%M", "-o", memory_path.c_str(), PURGOLIX_BINARY,

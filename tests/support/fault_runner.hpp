@@ -1,7 +1,7 @@
-// Runs the purgolix binary under a fault: a low limit of open files, a standard output whose
-// reader is gone or that is not open at all, a standard input that is closed, or a signal sent
-// once the output has reached a given text or as a given system call returns. Standard input and
-// output are never a terminal.
+// Runs the purgolix binary under a fault: a low limit of open files, of the file size or of
+// the address space, a standard output whose reader is gone or that is not open at all, a
+// standard input that is closed, or a signal sent once the output has reached a given text
+// or as a given system call returns. Standard input and output are never a terminal.
 #pragma once
 
 #include <sys/resource.h>
@@ -30,9 +30,10 @@ struct FaultRun {
   std::string input;         // standard input: a file holding these bytes
   bool close_stdin = false;  // descriptor 0 not open at all
   StdoutKind stdout_kind = StdoutKind::kPipe;
-  std::optional<rlim_t> open_files_limit;  // RLIMIT_NOFILE set in the child before exec
-  std::optional<rlim_t> file_size_limit;   // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
-  int signal = 0;                          // sent once the output holds `signal_after`
+  std::optional<rlim_t> open_files_limit;     // RLIMIT_NOFILE set in the child before exec
+  std::optional<rlim_t> file_size_limit;      // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  std::optional<rlim_t> address_space_limit;  // RLIMIT_AS in bytes, as `ulimit -v` sets it
+  int signal = 0;                             // sent once the output holds `signal_after`
   std::string signal_after;
   // Or sent exactly as the first such call returns, before the program has done anything
   // more: the run is traced up to that call. Needs ptrace and x86-64.

@@ -25,7 +25,7 @@ namespace purgolix::testing {
 struct PtyCallbacks {
   static void Output(const char* bytes, std::size_t length, void* user) {
     auto* session = static_cast<PtySession*>(user);
-    while (length > 0) {
+    while (length > 0 && session->master_ >= 0) {
       const ssize_t n = write(session->master_, bytes, length);
       if (n <= 0) return;
       bytes += n;
@@ -182,7 +182,7 @@ PtySession::~PtySession() {
   }
   vterm_free(vterm_);
   close(slave_);
-  close(master_);
+  if (master_ >= 0) close(master_);
 }
 
 std::unique_ptr<PtySession> PtySession::Start(const std::vector<std::string>& argv,
@@ -243,7 +243,17 @@ void PtySession::Resize(int rows, int columns) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtySession::HangUp() {
+  if (master_ < 0) return;
+  close(master_);
+  master_ = -1;
+}
+
 bool PtySession::Pump(int timeout_ms) {
+  if (master_ < 0) {  // nothing comes any more: only the time passes
+    poll(nullptr, 0, timeout_ms);
+    return false;
+  }
   pollfd watch{master_, POLLIN, 0};
   if (poll(&watch, 1, timeout_ms) <= 0 || (watch.revents & POLLIN) == 0) return false;
   char buffer[4096];

@@ -62,6 +62,9 @@ class PtySession {
   void Signal(int signal_number);
   // A new terminal size, as a user's resize of the window: the program gets SIGWINCH.
   void Resize(int rows, int columns);
+  // The terminal goes away, as when its window is closed: the master side is closed and the
+  // program's session is hung up (SIGHUP). Nothing more can be sent or read after it.
+  void HangUp();
   // Reads the output until a process of the program's session sleeps waiting for input
   // (poll): the program has shown what comes before and is now waiting for a key.
   bool WaitUntilWaitingForInput(std::chrono::milliseconds timeout = kPatience);
@@ -99,8 +102,8 @@ class PtySession {
   bool Pump(int timeout_ms);
   friend struct PtyCallbacks;
 
-  int master_;
-  int slave_;  // kept open: settings can be read, and the terminal outlives the program
+  int master_;  // -1 once hung up
+  int slave_;   // kept open: settings can be read, and the terminal outlives the program
   pid_t child_ = -1;
   std::optional<int> status_;
   VTerm* vterm_;
