@@ -78,10 +78,8 @@ constexpr const char* kAccessList = "system.posix_acl_access";
 // system without access lists has none to take over.
 void TakeOverAccessListOf(const std::string& target, int fd) {
   const ssize_t size = getxattr(target.c_str(), kAccessList, nullptr, 0);
-  if (size < 0) {
-    if (errno == ENODATA) fremovexattr(fd, kAccessList);
-    return;
-  }
+  if (size < 0 && errno == ENODATA) fremovexattr(fd, kAccessList);
+  if (size <= 0) return;
   std::vector<char> list(static_cast<std::size_t>(size));
   const ssize_t got = getxattr(target.c_str(), kAccessList, list.data(), list.size());
   if (got > 0) fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0);
