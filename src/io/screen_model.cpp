@@ -1,6 +1,7 @@
 #include "io/screen_model.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "io/failure.hpp"
 
@@ -15,6 +16,22 @@ bool StartsOnFreshRow(std::size_t length, int column, int columns) {
   if (column == 1 || length == 0) return false;
   return length >= 256 || static_cast<long long>(length) > columns - (column - 1);
 }
+
+namespace {
+
+// A screen of blank cells, laid out by doubling copies: a dozen block copies at the start of
+// every run where a store per cell would take thousands of steps.
+std::vector<platform::Cell> BlankScreen(std::size_t count) {
+  if (count == 0) return {};
+  const auto cells = std::make_unique_for_overwrite<platform::Cell[]>(count);  // laid out below
+  cells[0] = platform::Cell{0x20, 0x07};
+  for (std::size_t done = 1; done < count; done *= 2) {
+    std::copy_n(cells.get(), std::min(done, count - done), cells.get() + done);
+  }
+  return {cells.get(), cells.get() + count};
+}
+
+}  // namespace
 
 // Brackets every operation that touches the screen: the start rule's scroll comes first
 // (for the console's own operations, not for plain output), and the cells written and the
@@ -41,7 +58,7 @@ ScreenModel::ScreenModel(int columns, int rows, int cursor_row, int cursor_colum
       rows_(std::max(rows, 2)),
       row_(std::clamp(cursor_row, 1, rows_)),
       column_(std::clamp(cursor_column, 1, columns_)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
+      cells_(BlankScreen(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_))),
       sink_(sink) {
   if (row_ == rows_) {
     row_ = rows_ - 1;

@@ -8,10 +8,11 @@
 namespace purgolix::platform {
 
 // One character cell of the text screen: a code page 437 byte and a PC text attribute
-// (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
+// (bits 0-3 foreground, bits 4-6 background, bit 7 blink). A plain pair of bytes, so that a
+// screen of them is laid out by block copies; a blank cell is a space in light grey.
 struct Cell {
-  std::uint8_t byte = 0x20;
-  std::uint8_t attribute = 0x07;
+  std::uint8_t byte;
+  std::uint8_t attribute;
   friend constexpr bool operator==(Cell, Cell) = default;
 };
 

@@ -54,14 +54,15 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);  // delivered, with that action, when this handler returns
 }
 
-// A signal that whoever started the run ignores (nohup, a shell's `trap '' TERM`, a job in
-// the background of a shell without job control) stays ignored: it neither ends nor stops
-// the run. `found` receives the action as it stands.
-bool IgnoredAtStart(int signal_number, struct sigaction* found = nullptr) {
-  struct sigaction current {};
-  sigaction(signal_number, nullptr, &current);
-  if (found != nullptr) *found = current;
-  return current.sa_handler == SIG_IGN;
+// Takes a signal over with `action` and gives back what it did before. A signal that whoever
+// started the run ignores (nohup, a shell's `trap '' TERM`, a job in the background of a
+// shell without job control) stays ignored: it neither ends nor stops the run. The caller
+// holds every signal back meanwhile, and putting SIG_IGN back discards one that came.
+struct sigaction TakeOver(int signal_number, const struct sigaction& action) {
+  struct sigaction before {};
+  sigaction(signal_number, &action, &before);
+  if (before.sa_handler == SIG_IGN) sigaction(signal_number, &before, nullptr);
+  return before;
 }
 
 void Install(int signal_number, void (*handler)(int)) {
@@ -107,13 +108,19 @@ void InstallExitHandlers() {
   installed = true;
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG instead
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
   sigfillset(&action.sa_mask);
-  ForEachEndingSignal([&action](int s) {
-    if (!IgnoredAtStart(s, &before_run[s])) sigaction(s, &action, nullptr);
-  });
-  if (!IgnoredAtStart(SIGTSTP)) Install(SIGTSTP, OnStop);
+  ForEachEndingSignal([&action](int s) { before_run[s] = TakeOver(s, action); });
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  TakeOver(SIGTSTP, stop);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   // Ignoring CONT never keeps a process stopped, so the run takes its terminal back then too.
   Install(SIGCONT, OnContinue);
   std::atexit(RestoreAtExit);
