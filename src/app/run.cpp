@@ -32,10 +32,11 @@ void Report(io::Console& console, const io::Failure& failure) {
   });
 }
 
-// The console on the process's own devices. The handlers that put the terminal back come
-// first, so that no signal finds the terminal changed without them.
+// The console on the process's own devices. A closed output and the file-size limit are
+// failures of the write from the start; the handlers that put the terminal back come with
+// the terminal's mode.
 struct ProcessConsole {
-  bool handlers_installed = (platform::InstallExitHandlers(), true);
+  bool output_signals_ignored = (platform::IgnoreOutputSignals(), true);
   platform::HostConsole host;
   io::Console console{host.devices()};
 };

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "platform/signal_handlers.hpp"
 #include "platform/terminal_restore.hpp"
 #include "platform/vt_renderer.hpp"
 
@@ -43,6 +44,8 @@ void HostConsole::Wire(int screen_fd, int keyboard_fd) {
     devices_.key_watch = &key_watch_.emplace(keyboard_fd);
   }
   if (devices_.input_redirected) devices_.redirected_input = &input_.emplace(STDIN_FILENO);
+  // No signal may find the terminal changed without the handlers that put it back.
+  if (screen_fd >= 0 || keyboard_fd >= 0) InstallExitHandlers();
   EnterRunMode(keyboard_fd, screen_fd, VtRenderer::RestoreSequenceWithoutShape());
   devices_.typed_ahead = keyboard_ && keyboard_->TakeOver();
   devices_.size = QueryScreenSize(screen_fd);

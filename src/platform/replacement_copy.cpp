@@ -121,6 +121,7 @@ class EndingSignalsHeld {
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
   const std::string dir = ParentDirectory(target_);
   RemoveStaleCopies(dir);
+  InstallExitHandlers();  // an ending signal removes the new copy from here on
   const EndingSignalsHeld held;
   for (int attempt = 0; attempt < kCopyAttempts && fd_ < 0; ++attempt) {
     temporary_ = (dir == "/" ? "" : dir) + "/" + CopyName(getpid(), attempt);

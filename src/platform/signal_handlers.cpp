@@ -102,12 +102,15 @@ void AddEndingSignals(sigset_t& set) {
   ForEachEndingSignal([&set](int s) { sigaddset(&set, s); });
 }
 
+void IgnoreOutputSignals() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG instead
+}
+
 void InstallExitHandlers() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with EFBIG instead
   sigset_t all;
   sigset_t before;
   sigfillset(&all);

@@ -9,8 +9,12 @@
 
 namespace purgolix::platform {
 
-// Once per process: the handlers above, SIGXFSZ and SIGPIPE ignored, and the terminal put
-// back at exit.
+// At the start of every run: SIGXFSZ and SIGPIPE ignored.
+void IgnoreOutputSignals();
+
+// Once per process, before the run changes what an ending must undo (the terminal's mode, a
+// new copy on the disk): the handlers above, and the terminal put back at exit. Until then a
+// signal's own action ends the run, with nothing to undo.
 void InstallExitHandlers();
 
 // Adds to `set` every signal whose default action ends the process (those the run handles).

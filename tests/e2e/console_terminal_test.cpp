@@ -35,9 +35,9 @@ long long MonotonicMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The console as the tool starts it: the exit handlers first, then the real devices.
+// The console as the tool starts it on the real devices.
 struct StartedConsole {
-  bool handlers_installed = (platform::InstallExitHandlers(), true);
+  bool output_signals_ignored = (platform::IgnoreOutputSignals(), true);
   platform::HostConsole host;
   io::Console console{host.devices()};
 };
