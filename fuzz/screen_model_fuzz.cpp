@@ -31,7 +31,9 @@ using purgolix::platform::Cell;
 class MirrorScreen final : public purgolix::platform::ScreenSink {
  public:
   MirrorScreen(int columns, int rows)
-      : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+      : columns_(columns),
+        rows_(rows),
+        cells_(static_cast<std::size_t>(columns * rows), Cell{0x20, 0x07}) {}  // blank
 
   void CellsWritten(int row, int column, std::span<const Cell> cells) override {
     const auto length = static_cast<int>(cells.size());
