@@ -14,12 +14,17 @@ void TerminalDisplay::Begin(ScreenPosition cursor) {
 
 void TerminalDisplay::AskCursorPosition() { WriteAll(fd_, VtRenderer::CursorQuery()); }
 
-// The bytes that put the terminal back at the end, and the screen after a stop, are kept up
-// to date with each write; the end's before it, so that they undo all it may set.
+// Once a shape is set, the end of the run puts the terminal's own shape back: noted before
+// the shape goes out.
+void TerminalDisplay::ShowCursor(CursorShape shape) {
+  renderer_->ShowCursor(shape);
+  NoteRestoreBytes(renderer_->RestoreSequence());
+}
+
+// The bytes that put the screen back after a stop are kept up to date with each write.
 void TerminalDisplay::Flush() {
   const std::string output = renderer_->TakeOutput();
   if (output.empty()) return;
-  NoteRestoreBytes(renderer_->RestoreSequence());
   WriteAll(fd_, output);
   NoteResumeBytes(renderer_->ResumeSequence());
 }

@@ -18,7 +18,7 @@ class TerminalDisplay final : public Display {
   void Begin(ScreenPosition cursor) override;
   void AskCursorPosition() override;
   void Bell() override { renderer_->Bell(); }
-  void ShowCursor(CursorShape shape) override { renderer_->ShowCursor(shape); }
+  void ShowCursor(CursorShape shape) override;
   void HideCursor() override { renderer_->HideCursor(); }
   void Flush() override;
 

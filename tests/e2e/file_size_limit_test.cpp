@@ -2,7 +2,6 @@
 // that goes past it leaves the file to process exactly as it was and no copy behind. One
 // that ends right on the limit is copied.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <string>
@@ -14,29 +13,6 @@
 
 namespace purgolix::testing {
 namespace {
-
-// The limit, and SIGXFSZ ignored, are what the runs started meanwhile inherit; both are put
-// back with the object. The test process writes only a few bytes itself meanwhile (a run's
-// standard input), which the limit must leave room for.
-class FileSizeLimitForRuns {
- public:
-  explicit FileSizeLimitForRuns(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    const rlimit limited{bytes, previous_.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &limited);
-    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimitForRuns() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimitForRuns(const FileSizeLimitForRuns&) = delete;
-  FileSizeLimitForRuns& operator=(const FileSizeLimitForRuns&) = delete;
-
- private:
-  rlimit previous_{};
-  sighandler_t previous_handler_ = SIG_DFL;
-};
 
 TEST(FaultFileSizeLimit, IsDiskFull) {
   struct LimitCase {
@@ -61,11 +37,8 @@ TEST(FaultFileSizeLimit, IsDiskFull) {
     const DirSnapshot before(dir.path());
     FaultRun run;
     run.input = c.input;
-    FaultRunResult r;
-    {
-      const FileSizeLimitForRuns limit(5);
-      r = RunPurgolixFaulted(dir.path(), run);
-    }
+    run.file_size_limit = 5;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
     EXPECT_EQ(r.term_signal, 0);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(EndsWithReport(r.output, c.before_report, "Disk full"))

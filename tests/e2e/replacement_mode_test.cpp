@@ -1,6 +1,5 @@
 // The replaced file keeps what the host knows of the file it replaces (its permission bits,
 // owner and group), and a replacement file that may not be read is "Permission denied".
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "support/fault_fixtures.hpp"
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/unprivileged_run.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -69,25 +69,13 @@ TEST(ReplacedFile, KeepsThePermissionBitsOwnerAndGroupOfTheFileItReplaces) {
 // ordinary user): the copy's first read is refused, an access error that is neither a lock
 // nor a sharing violation, and nothing is replaced.
 TEST(ReplacementFile, ThatMayNotBeReadIsAnAccessError) {
-  constexpr uid_t kNobody = 65534;
-  const bool root = geteuid() == 0;
   ScratchDir dir;
   LayScreeningRun(dir);
-  if (root) {
-    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
   ASSERT_EQ(chmod((dir.path() / "NOTICE.TXT").c_str(), 0200), 0);
   const DirSnapshot before(dir.path());
   // As root, the run becomes the unprivileged user, who may not read the file.
-  const auto enter = [&] {
-    if (chdir(dir.path().c_str()) != 0) return false;
-    if (!root) return true;
-    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-  };
-  const RunResult r = RunPurgolixEntered(enter);
+  const RunResult r = RunUnprivilegedIn(dir.path());
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(EndsWithReport(r.output, kReplacing, "Path/File access error"))
       << ::testing::PrintToString(r.output);

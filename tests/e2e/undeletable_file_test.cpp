@@ -2,10 +2,8 @@
 // a directory that refuses changes. The replacement fails right after the banner, before it
 // says a word or opens the replacement file, which a writable folder would let it create;
 // nothing changes anywhere.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +12,7 @@
 #include "support/fault_runner.hpp"
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/unprivileged_run.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -53,25 +52,13 @@ TEST(UndeletableFile, OnAReadOnlyMediumIsPermissionDenied) {
 // The folder may be read but not changed, by its owner (root's run is made an ordinary
 // user's, since root may change it all the same); its subfolder OUT may be.
 TEST(UndeletableFile, InADirectoryThatRefusesChangesIsPathFileAccessError) {
-  constexpr uid_t kNobody = 65534;
-  const bool root = geteuid() == 0;
   ScratchDir dir;
   LayRun(dir.path(), "out\\notice.txt");
   fs::create_directory(dir.path() / "OUT");
-  if (root) {
-    ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
-    }
-  }
+  ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   const DirSnapshot before(dir.path());
-  const auto enter = [&] {
-    if (chdir(dir.path().c_str()) != 0) return false;
-    if (!root) return true;
-    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-  };
-  const RunResult r = RunPurgolixEntered(enter);
+  const RunResult r = RunUnprivilegedIn(dir.path());
   EXPECT_TRUE(ReportedAfterTheBanner(r.output, r.exit_status, "Path/File access error"));
   EXPECT_TRUE(Unchanged(before, dir.path()));
   EXPECT_FALSE(fs::exists(dir.path() / "OUT" / "NOTICE.TXT"));

@@ -3,7 +3,6 @@
 // could name a file that is there, so the run ends with the access error where it meets such
 // a name: it never takes the file for missing, creates nothing and leaves every file as it
 // was. The run is an ordinary user's: root could list the directory all the same.
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +15,12 @@
 #include "support/fault_fixtures.hpp"
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/unprivileged_run.hpp"
 
 namespace purgolix::testing {
 namespace {
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
 constexpr const char* kLetter = "a darn letter\r\n";
 constexpr const char* kNotice = "withdrawn\r\n";
 const std::string kBanner = RunBannerOutput();
@@ -35,24 +34,6 @@ struct UnlistedCase {
   std::string output_before;   // the output up to the report, or the whole when it succeeds
   const char* report;          // nullptr: the file is replaced
 };
-
-// Gives the directory and all below it to the unprivileged user when the test runs as root.
-void GiveAway(const fs::path& dir) {
-  if (geteuid() != 0) return;
-  ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
-  }
-}
-
-RunResult RunAsUserIn(const fs::path& dir) {
-  const bool root = geteuid() == 0;
-  return RunPurgolixEntered([&] {
-    if (chdir(dir.c_str()) != 0) return false;
-    if (!root) return true;
-    return setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
-  });
-}
 
 TEST(UnlistableDirectory, ANameNotSpelledSoOnDiskIsAnAccessErrorAndNothingChanges) {
   const UnlistedCase cases[] = {
@@ -75,11 +56,11 @@ TEST(UnlistableDirectory, ANameNotSpelledSoOnDiskIsAnAccessErrorAndNothingChange
     dir.Write(c.letter_on_disk, kLetter);
     fs::create_directory(dir.path() / "out");
     dir.Write(c.notice_on_disk, kNotice);
-    GiveAway(dir.path());
+    ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
     const DirSnapshot before(dir.path());
     const DirSnapshot before_out(dir.path() / "out");
     ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
-    const RunResult r = RunAsUserIn(dir.path());
+    const RunResult r = RunUnprivilegedIn(dir.path());
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_EQ(r.exit_status, 0);
     if (c.report == nullptr) {

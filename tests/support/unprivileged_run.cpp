@@ -1,0 +1,29 @@
+#include "support/unprivileged_run.hpp"
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace purgolix::testing {
+
+void GiveToUnprivilegedUser(const std::filesystem::path& dir) {
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(dir.c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    ASSERT_EQ(chown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
+  }
+}
+
+RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input) {
+  const bool root = geteuid() == 0;
+  return RunPurgolixEntered(
+      [&] {
+        if (chdir(dir.c_str()) != 0) return false;
+        if (!root) return true;
+        return setgroups(0, nullptr) == 0 && setgid(kUnprivilegedUser) == 0 &&
+               setuid(kUnprivilegedUser) == 0;
+      },
+      input);
+}
+
+}  // namespace purgolix::testing

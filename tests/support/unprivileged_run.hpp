@@ -1,0 +1,24 @@
+// Runs of the binary as an ordinary user. Root may read and change every file, so a test that
+// runs as root gives its folder to that user and the run becomes that user; a test that runs
+// as an ordinary user already is one.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "support/run_binary.hpp"
+
+namespace purgolix::testing {
+
+inline constexpr uid_t kUnprivilegedUser = 65534;
+
+// Gives `dir` and everything below it to the unprivileged user when the test runs as root
+// (a fatal test failure when it cannot).
+void GiveToUnprivilegedUser(const std::filesystem::path& dir);
+
+// The binary run in `dir`, as the unprivileged user when the test runs as root.
+RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input = {});
+
+}  // namespace purgolix::testing
