@@ -95,14 +95,16 @@ std::string DosForm(const std::vector<NamePart>& parts) {
   return dos;
 }
 
-// The full name's length with the current directory's share ("\" and a part for each of its
-// parts still in the name) counted at most 64 characters.
-std::size_t CountedLength(const std::string& dos, const std::vector<NamePart>& parts) {
+// The length of the full name that `parts` make ("C:", then "\" and each part, or "C:\"
+// alone), with the current directory's share ("\" and a part for each of its parts still in
+// the name) counted at most 64 characters.
+std::size_t CountedLength(const std::vector<NamePart>& parts) {
   std::size_t current_directory = 0;
+  std::size_t given = parts.empty() ? 1 : 0;
   for (const auto& p : parts) {
-    if (p.from_current_directory) current_directory += 1 + p.text.size();
+    (p.from_current_directory ? current_directory : given) += 1 + p.text.size();
   }
-  return dos.size() - current_directory + std::min(current_directory, kMaxCurrentDirectoryLength);
+  return 2 + std::min(current_directory, kMaxCurrentDirectoryLength) + given;
 }
 
 // One part of the given name applied to the parts so far: a move for "." and "..", else
@@ -145,12 +147,14 @@ std::variant<FullName, NameRefused> NormaliseFileName(
     if (!current_directory) return Refuse(failure::kDeviceUnavailable);
     parts = CurrentDirectoryParts(*current_directory);
   }
-  const auto add = [&parts](std::string_view raw) { return AddGivenPart(parts, raw); };
+  // The full name may never grow past its limit, not even with a part that a later ".."
+  // takes off again.
+  const auto add = [&parts](std::string_view raw) {
+    return AddGivenPart(parts, raw) && CountedLength(parts) <= kMaxFullNameLength;
+  };
   if (!ForEachPart(name, "\\/", add)) return Refuse(failure::kBadFileName);
-  std::string dos = DosForm(parts);
-  const std::size_t counted = CountedLength(dos, parts);
-  if (counted > kMaxFullNameLength) return Refuse(failure::kBadFileName);
-  return FullName{std::move(dos), std::move(parts), counted};
+  const std::size_t counted = CountedLength(parts);
+  return FullName{DosForm(parts), std::move(parts), counted};
 }
 
 }  // namespace purgolix::io

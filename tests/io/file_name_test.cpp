@@ -110,6 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"long directory reaches 129", kDir300, Dirs(7).substr(1), 129},
         CountCase{"long directory passes 129", kDir300, Dirs(6).substr(1) + "\\DDDDDDD.X", 0},
         CountCase{"up a level, the rest counts", kDir300, "..\\A", 2 + 61 + 2},
+        CountCase{"reaches 129 on the way, then up a level", kDir63,
+                  Dirs(6).substr(1) + "\\ABCDEFG.X\\..\\A", 2 + 63 + 54 + 2},
+        CountCase{"passes 129 on the way, though up two levels ends shorter", kDir63,
+                  Dirs(8).substr(1) + "\\..\\..\\A", 0},
         CountCase{"absolute reaches 129", kDir300, Dirs(13) + "\\ABCDEFG.X", 129},
         CountCase{"absolute passes 129", kDir300, Dirs(13) + "\\ABCDEFGH.X", 0},
         CountCase{"absolute ignores a short directory", "/", Dirs(13) + "\\ABCDEFGH.X", 0}));
