@@ -39,7 +39,12 @@ void RunPause(std::int32_t seconds, const platform::Clock& clock, platform::KeyW
   const std::optional<std::int64_t> ticks = platform::PauseTicks(seconds);
   std::optional<std::int64_t> deadline;
   if (ticks) deadline = platform::TickDeadline(clock.NowNanoseconds(), *ticks);
-  if (keys != nullptr) return WaitForFreshKey(clock, *keys, deadline);
+  if (keys != nullptr) {
+    keys->LeaveKeysForTheShell(true);
+    WaitForFreshKey(clock, *keys, deadline);
+    keys->LeaveKeysForTheShell(false);
+    return;
+  }
   while (deadline && clock.NowNanoseconds() < *deadline) {
     clock.SleepNanoseconds(*deadline - clock.NowNanoseconds());
   }

@@ -13,6 +13,9 @@ class KeyWatch {
   virtual std::size_t Waiting() const = 0;
   // Waits at most `timeout_ms` (negative: no limit) until something can be read; true then.
   virtual bool WaitReadable(int timeout_ms) = 0;
+  // While true, a key typed comes as the shell after the run would take it, for it is left
+  // unread for the shell.
+  virtual void LeaveKeysForTheShell(bool for_the_shell) { static_cast<void>(for_the_shell); }
 };
 
 class TerminalKeyWatch final : public KeyWatch {
@@ -20,6 +23,7 @@ class TerminalKeyWatch final : public KeyWatch {
   explicit TerminalKeyWatch(int fd) : fd_(fd) {}
   std::size_t Waiting() const override;
   bool WaitReadable(int timeout_ms) override;
+  void LeaveKeysForTheShell(bool for_the_shell) override;
 
  private:
   int fd_;

@@ -98,6 +98,16 @@ bool EnterArrivedAsLineFeed() {
   return saved.keyboard_fd >= 0 && (input & ICRNL) != 0 && (input & IGNCR) == 0;
 }
 
+// The run's own settings change with it, so that a stop and continue during the pause keep
+// the shell's Enter.
+void LeaveKeysForTheShell(bool for_the_shell) {
+  if (armed == 0 || saved.keyboard_fd < 0) return;
+  const auto enter = static_cast<tcflag_t>(ICRNL);
+  tcflag_t& input = saved.run_settings.c_iflag;
+  input = for_the_shell && EnterArrivedAsLineFeed() ? (input | enter) : (input & ~enter);
+  if (InForeground()) tcsetattr(saved.keyboard_fd, TCSANOW, &saved.run_settings);
+}
+
 void LeaveRunMode() {
   if (armed == 0) return;
   armed = 0;

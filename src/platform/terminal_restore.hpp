@@ -17,6 +17,11 @@ void NoteRestoreBytes(std::string_view restore_bytes);
 // as it was typed: then a line feed typed ahead of the run is the user's Enter.
 bool EnterArrivedAsLineFeed();
 
+// While a pause watches the keyboard without reading it, a key typed then is left for the
+// shell after the run: with `for_the_shell` it arrives as the shell's settings take it, an
+// Enter as a line feed where they turn it into one; without, as the run reads keys again.
+void LeaveKeysForTheShell(bool for_the_shell);
+
 // Puts back what EnterRunMode changed; async-signal-safe, and does nothing a second time.
 void LeaveRunMode();
 

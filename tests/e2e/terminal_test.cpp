@@ -128,15 +128,24 @@ TEST_F(TerminalTest, SigtermPutsTheTerminalBackBeforeTheProcessEnds) {
 }
 
 // The key is typed once the pause has begun. That a fresh key ends a pause early is held
-// in the console's own test, where a pause outlasts the test's patience.
+// in the console's own test, where a pause outlasts the test's patience. The shell reads the
+// key as its own settings take it: an Enter as the line feed they turn it into.
 TEST_F(TerminalTest, APauseEndsAtAKeyThatTheShellThenReads) {
-  Configure("absent.txt");
-  START_OR_SKIP({}, "\"$0\"; printf 'shell got: '; dd bs=1 count=1 2>/dev/null; echo");
-  ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
-  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
-  session_->Send("q");
-  EXPECT_TRUE(session_->WaitForText("shell got: q")) << session_->ScreenText();
-  EXPECT_EQ(session_->WaitForExit(), 0);
+  struct Case {
+    const char* key;
+    const char* shell_got;  // the byte the shell read, in hex
+  };
+  for (const Case& c : {Case{"q", "71"}, Case{"\r", "0a"}}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.key)));
+    Configure("absent.txt");
+    START_OR_SKIP({}, "\"$0\"; printf 'shell got:'; dd bs=1 count=1 2>/dev/null | od -An -tx1");
+    ASSERT_TRUE(session_->WaitForText("File Not Found! Try Again..."));
+    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+    session_->Send(c.key);
+    EXPECT_TRUE(session_->WaitForText(std::string("shell got: ") + c.shell_got))
+        << session_->ScreenText();
+    EXPECT_EQ(session_->WaitForExit(), 0);
+  }
 }
 
 TEST_F(TerminalTest, ACursorOnTheBottomRowPrintsAboveItAndTheBottomRowStays) {
