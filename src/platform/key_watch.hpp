@@ -13,8 +13,8 @@ class KeyWatch {
   virtual std::size_t Waiting() const = 0;
   // Waits at most `timeout_ms` (negative: no limit) until something can be read; true then.
   virtual bool WaitReadable(int timeout_ms) = 0;
-  // While true, a key typed comes as the shell after the run would take it, for it is left
-  // unread for the shell.
+  // With true, a key typed from now on arrives as the shell after the run will read it (it
+  // is left unread for the shell); with false, as the run reads keys.
   virtual void LeaveKeysForTheShell(bool for_the_shell) { static_cast<void>(for_the_shell); }
 };
 
