@@ -76,6 +76,8 @@ class FileSystem {
   virtual HostError Create(const std::string& host_path) = 0;
   // What Create would meet for a missing file, without creating it.
   virtual HostError CreateRefusal(const std::string& host_path) = 0;
+  // Whether `count` file handles can be had at once, as that many opens would need them.
+  virtual bool HandlesFree(int count) = 0;
   virtual IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) = 0;
   virtual IoResult WriteAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   virtual HostError Truncate(int fd, std::uint64_t length) = 0;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/create_refusal.hpp"
 #include "platform/directory_entry.hpp"
@@ -177,6 +179,21 @@ class PosixFileSystem final : public FileSystem {
 
   HostError CreateRefusal(const std::string& host_path) override {
     return platform::CreateRefusal(host_path);
+  }
+
+  bool HandlesFree(int count) override {
+    std::vector<int> held;
+    bool free = true;
+    while (free && std::cmp_less(held.size(), count)) {
+      const int fd = open("/", O_PATH | O_CLOEXEC);
+      if (fd >= 0) {
+        held.push_back(fd);
+      } else {
+        free = errno != EMFILE && errno != ENFILE;
+      }
+    }
+    for (const int fd : held) close(fd);
+    return free;
   }
 
   IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override {

@@ -291,6 +291,21 @@ TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
   }
 }
 
+// A first run's probe meets the same two opens: the configuration, which the appending open
+// would create, is then opened for reading beside it. With one handle free that second open
+// finds none; the configuration is left created, empty, and the dialogue never starts.
+TEST(FaultFileHandles, AFirstRunsProbeNeedsASecondHandleToo) {
+  SKIP_IF_SANITIZED();
+  ScratchDir dir;
+  FaultRun run;
+  run.open_files_limit = 4;
+  run.input = "letter.txt\r\nnotice.txt\r\n";
+  const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+  EXPECT_TRUE(Reported(r, "", "File not found"));
+  ASSERT_TRUE(dir.Exists("PURGOLIX.CFG"));
+  EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "");
+}
+
 // With one handle more than the probe needs, a replacing run goes through.
 TEST(FaultFileHandles, FiveAreEnoughForAReplacement) {
   SKIP_IF_SANITIZED();

@@ -42,6 +42,7 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
   platform::HostError Create(const std::string& host_path) override;
   platform::HostError CreateRefusal(const std::string& host_path) override;
+  bool HandlesFree(int /*count*/) override { return true; }
   platform::IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override;
   platform::IoResult WriteAt(int fd, std::uint64_t offset,
                              std::span<const std::uint8_t> bytes) override;
