@@ -27,7 +27,8 @@ class ChannelReplacement {
   // as it would once the target were deleted; another hard link of the target's file holds
   // its bytes still and is copied.
   void CopyFrom(int number, Site site = Site::current());
-  // Writes the new file to disk and renames it over the target.
+  // Writes the new file to disk and puts it in the target's place, under the target's name
+  // in upper case, as a file the tool creates is named.
   void PutInPlace(Site site = Site::current());
 
  private:

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <sys/xattr.h>
@@ -14,6 +15,7 @@
 #include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/letter_case.hpp"
 #include "platform/signal_handlers.hpp"
 #include "platform/stale_copies.hpp"
 
@@ -116,6 +118,13 @@ class EndingSignalsHeld {
   sigset_t previous_{};
 };
 
+// The path with its last part's letters a to z in upper case.
+std::string UpperCaseSpelling(const std::string& path) {
+  std::string last = path.substr(path.find_last_of('/') + 1);
+  FoldInPlace(last);
+  return path.substr(0, path.size() - last.size()) + last;
+}
+
 }  // namespace
 
 ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
@@ -141,6 +150,31 @@ ReplacementCopy::~ReplacementCopy() {
   if (fd_ >= 0) close(fd_);
   if (created_ == HostError::kNone && !in_place_) unlink(temporary_.c_str());
   ForgetTemporaryFile();
+}
+
+// The new file is one the tool creates, so it takes the upper-case spelling of the old
+// one's name; the old entry goes only once the new one stands beside it, so that there is
+// never a moment without the file. A name spelled so already is simply replaced, and so is
+// one that the file system holds to be the same name (one that ignores case).
+HostError ReplacementCopy::TakeTheName() {
+  const std::string spelled = UpperCaseSpelling(target_);
+  if (spelled != target_) {
+    if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, spelled.c_str(), RENAME_NOREPLACE) == 0) {
+      return RemoveOldEntry(spelled);
+    }
+    // EINVAL: a file system that cannot rename without replacing.
+    if (errno != EEXIST && errno != EINVAL) return FromErrno(errno);
+  }
+  return rename(temporary_.c_str(), target_.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
+}
+
+// Once the new file stands under `spelled`: the old entry removed, or, when the directory
+// refuses that, the new file taken back to be removed as a copy not put in place.
+HostError ReplacementCopy::RemoveOldEntry(const std::string& spelled) {
+  if (unlink(target_.c_str()) == 0 || errno == ENOENT) return HostError::kNone;
+  const int refused = errno;
+  rename(spelled.c_str(), temporary_.c_str());
+  return FromErrno(refused);
 }
 
 HostError ReplacementCopy::CopyFrom(int source) {
@@ -174,7 +208,7 @@ HostError ReplacementCopy::PutInPlace() {
   const int closing = fd_;
   fd_ = -1;
   if (close(closing) != 0) return FromErrno(errno);
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) return FromErrno(errno);
+  if (const HostError error = TakeTheName(); error != HostError::kNone) return error;
   in_place_ = true;
   // Only the directory on the disk makes the new name last: until then a power cut may bring
   // the old file back after "Done!".

@@ -19,10 +19,14 @@ class ReplacementCopy {
   HostError created() const { return created_; }
   // Copies every byte that the open file `source` holds, from offset 0 to its end.
   HostError CopyFrom(int source);
-  // Writes the new file to disk and renames it over the target.
+  // Writes the new file to disk and puts it in the target's place, under the target's name
+  // in upper case.
   HostError PutInPlace();
 
  private:
+  HostError TakeTheName();
+  HostError RemoveOldEntry(const std::string& spelled);
+
   std::string target_;
   std::string temporary_;
   int fd_ = -1;

@@ -80,12 +80,14 @@ TEST_F(ReplacementTest, AReadOnlyReplacementIsReadAndLeftUnchanged) {
   EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "the new file is an ordinary one";
 }
 
-TEST_F(ReplacementTest, TheUsersSpellingOfTheFileIsKept) {
+// The file is deleted and created anew, and a file the tool creates is spelled in upper case.
+TEST_F(ReplacementTest, TheNewFileTakesTheUpperCaseSpelling) {
   std::filesystem::rename(dir_.path() / "LETTER.TXT", dir_.path() / "letter.txt");
   dir_.Write("NOTICE.TXT", "withheld\r\n");
   EXPECT_EQ(Run().output, kReplacing + "Done!\r\n");
-  EXPECT_EQ(dir_.Read("letter.txt"), "withheld\r\n");
-  EXPECT_FALSE(dir_.Exists("LETTER.TXT"));
+  EXPECT_EQ(dir_.Read("LETTER.TXT"), "withheld\r\n");
+  EXPECT_FALSE(dir_.Exists("letter.txt"));
+  EXPECT_EQ(FileCount(), 4u);
 }
 
 struct BadReplacement {
