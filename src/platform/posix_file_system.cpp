@@ -113,6 +113,11 @@ bool RefusedByMode(const struct stat& st, Access access) {
   return access != Access::kRead && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
 }
 
+bool NamesReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && RefusedByMode(st, Access::kWrite);
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool CurrentDirectory(std::string& into) override {
@@ -157,7 +162,12 @@ class PosixFileSystem final : public FileSystem {
     const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       const HostError error = FromErrno(errno);
-      return {-1, error == HostError::kFileMissing ? MissingClass(host_path) : error, {}};
+      if (error == HostError::kFileMissing) return {-1, MissingClass(host_path), {}};
+      // A read-only file is refused write access whatever medium holds it.
+      if (error == HostError::kWriteProtected && NamesReadOnlyFile(host_path)) {
+        return {-1, HostError::kAccessDenied, {}};
+      }
+      return {-1, error, {}};
     }
     // One look at the open file answers every question about it: what it is, its mode, its
     // locks and its identity.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/create_refusal.hpp"
 #include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
@@ -138,7 +139,7 @@ ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
-    created_ = errno == ENOSPC ? HostError::kNoRoom : FromErrno(errno);
+    created_ = CreateClass(errno);
     return;
   }
   NoteTemporaryFile(temporary_);

@@ -188,6 +188,29 @@ const std::vector<FileCase> kEachFile = {
     {"Replacement", "NOTICE.TXT", kReplacing},
 };
 
+void TakeWriteBits(const fs::path& file) {
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+// A read-only file stays read-only on a read-only mount: the probe's append open is refused
+// for the file itself, not let through as a read on the medium.
+TEST(FaultReadOnlyMount, AReadOnlyFileIsPathFileAccessError) {
+  for (const FileCase& c : kEachFile) {
+    if (c.file == "NOTICE.TXT") continue;
+    SCOPED_TRACE(c.name);
+    TmpfsDir disk("size=256k");
+    SKIP_UNLESS_MOUNTED(disk);
+    LayScreeningRun(disk.path(), kRudeLetter);
+    TakeWriteBits(disk.path() / c.file);
+    if (!disk.MakeReadOnly()) GTEST_SKIP() << disk.refusal();
+    const DirSnapshot before(disk.path());
+    const FaultRunResult r = RunPurgolixFaulted(disk.path(), {});
+    EXPECT_TRUE(Reported(r, c.before_report, "Path/File access error"));
+    EXPECT_TRUE(Unchanged(before, disk.path()));
+  }
+}
+
 // A file without its owner's write bit is read-only, for root as well: the probe's append
 // open is refused with "Path/File access error". The replacement file is only read, so a
 // read-only one is copied (the replacement tests show that); it is not among these.
@@ -196,9 +219,7 @@ TEST(FaultReadOnlyFile, TheProbeIsPathFileAccessError) {
     if (c.file == "NOTICE.TXT") continue;
     ScratchDir dir;
     LayScreeningRun(dir.path(), kRudeLetter);
-    fs::permissions(dir.path() / c.file,
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
+    TakeWriteBits(dir.path() / c.file);
     const DirSnapshot before(dir.path());
     const FaultRunResult r = RunPurgolixFaulted(dir.path(), {});
     EXPECT_TRUE(Reported(r, c.before_report, "Path/File access error")) << c.name;

@@ -1,8 +1,13 @@
 // The new file of a replacement, before it takes the old one's name: its mode and access
-// list, and the class of a copy whose source may not be read.
+// list, the class of a copy whose source may not be read, and of a copy that cannot be made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -159,6 +164,57 @@ TEST(ReplacementMode, ACopyFromAHandleWithoutReadAccessIsAReadRefused) {
   }
   close(source);
   EXPECT_EQ(dir.Read("LETTER.TXT"), "old");
+}
+
+// Every exclusive create of this process fails from now on with `error`; other opens go on.
+bool RefuseExclusiveCreates(int error) {
+  constexpr std::uint32_t kExclusive = O_CREAT | O_EXCL;
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, kExclusive),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kExclusive, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+struct RefusedCopyCase {
+  const char* name;
+  int error;
+  HostError expected;
+};
+
+// The new file is created as any missing file is: a full directory or an exhausted quota of
+// files is no room for another entry, as the disk's own fullness is.
+TEST(ReplacementMode, ACopyThatCannotBeCreatedIsClassedAsAnyCreate) {
+  for (const RefusedCopyCase& c : {RefusedCopyCase{"no room", ENOSPC, HostError::kNoRoom},
+                                   RefusedCopyCase{"quota", EDQUOT, HostError::kNoRoom},
+                                   RefusedCopyCase{"refused", EACCES, HostError::kAccessDenied},
+                                   RefusedCopyCase{"read-only", EROFS, HostError::kWriteProtected},
+                                   RefusedCopyCase{"handles", EMFILE, HostError::kNoHandles}}) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir dir;
+    dir.Write("LETTER.TXT", "old");
+    const std::string target = (dir.path() / "LETTER.TXT").string();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!RefuseExclusiveCreates(c.error)) _exit(255);
+      const ReplacementCopy copy(target);
+      _exit(static_cast<int>(copy.created()));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 255) GTEST_SKIP() << "no system call filter here";
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.expected));
+    EXPECT_EQ(dir.Read("LETTER.TXT"), "old");
+  }
 }
 
 }  // namespace
