@@ -29,6 +29,9 @@ struct SavedTerminal {
 };
 SavedTerminal saved;
 volatile sig_atomic_t armed = 0;
+// Set while a stop has given the terminal back: whoever holds it then keeps it as they set
+// it, also when the run ends before it has the terminal again.
+volatile sig_atomic_t handed_back = 0;
 volatile sig_atomic_t restore_index = 0;
 volatile sig_atomic_t resume_index = 0;
 
@@ -79,6 +82,7 @@ termios RunSettings(termios settings) {
 
 void EnterRunMode(int keyboard_fd, int screen_fd, std::string_view restore_bytes) {
   armed = 0;
+  handed_back = 0;
   saved.keyboard_fd = -1;
   if (keyboard_fd >= 0 && tcgetattr(keyboard_fd, &saved.settings) == 0) {
     saved.run_settings = RunSettings(saved.settings);
@@ -111,6 +115,7 @@ void LeaveKeysForTheShell(bool for_the_shell) {
 void LeaveRunMode() {
   if (armed == 0) return;
   armed = 0;
+  if (handed_back != 0) return;
   WriteBytes(saved.restore[restore_index]);
   SetKeyboard(saved.settings);
 }
@@ -119,10 +124,12 @@ void SuspendRunMode() {
   if (armed == 0 || !InForeground()) return;
   WriteBytes(saved.restore[restore_index]);
   SetKeyboard(saved.settings);
+  handed_back = 1;
 }
 
 void ResumeRunMode() {
   if (armed == 0 || !InForeground()) return;
+  handed_back = 0;
   SetKeyboard(saved.run_settings);
   WriteBytes(saved.resume[resume_index]);
 }

@@ -22,7 +22,8 @@ bool EnterArrivedAsLineFeed();
 // Enter as a line feed where they turn it into one; without, as the run reads keys again.
 void LeaveKeysForTheShell(bool for_the_shell);
 
-// Puts back what EnterRunMode changed; async-signal-safe, and does nothing a second time.
+// Puts back what EnterRunMode changed; async-signal-safe, and does nothing a second time,
+// nor while a stop has given the terminal back.
 void LeaveRunMode();
 
 // While the process is stopped: the terminal as it was before the run, then the run's mode

@@ -71,6 +71,26 @@ TEST_F(SignalsTerminalTest, AStopAtThePromptGivesTheShellItsTerminalUntilTheJobC
   EXPECT_TRUE(ShellSettings());
 }
 
+// Stopped, the run has given the terminal back; the program that holds it next (here the
+// shell, in raw mode with the cursor hidden) keeps it as it set it when the stopped run is
+// ended by `kill`, which continues it in the background.
+TEST_F(SignalsTerminalTest, AStoppedRunEndedInTheBackgroundLeavesTheTerminalAlone) {
+  START_OR_SKIP({},
+                "set -m; \"$0\"; echo \"job status $?\"; stty raw -echo; "
+                "printf '\\033[?25l'; kill -TERM %1; kill -CONT %1; "
+                "while wait %1; s=$?; [ $s = 148 ]; do :; done; echo \"ended $s\"; read line");
+  ASSERT_TRUE(session_->WaitForText("File To Process:"));
+  session_->Send("ab");
+  ASSERT_TRUE(session_->WaitForText("File To Process: ab"));
+  StopTheProgram();
+  ASSERT_TRUE(session_->WaitForText("ended 143")) << session_->ScreenText();
+  const termios settings = session_->Settings();
+  EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u) << "the raw mode of the terminal was undone";
+  EXPECT_FALSE(session_->cursor_visible()) << "restoring bytes went to the terminal";
+  EXPECT_FALSE(dir_.Exists("PURGOLIX.CFG"));
+  session_->Send("\n");
+}
+
 // The pause of a missing file to process: stopped in it, the run goes on to its end after
 // `fg`. The pause lasts about a second; a stop that comes after it cannot be tested.
 TEST_F(SignalsTerminalTest, AStopInThePauseGivesTheShellItsTerminalAndTheRunEndsAfterFg) {
