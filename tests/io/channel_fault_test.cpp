@@ -134,6 +134,27 @@ TEST_F(ChannelFaultTest, AWriteOutOnAProtectedMediumIsPermissionDenied) {
   EXPECT_EQ(files_.open_handles(), 0u);
 }
 
+// The end of the run closes every channel: one whose write-out is refused is gone all the
+// same, and the channels after it still write out what they hold.
+TEST_F(ChannelFaultTest, ClosingEveryChannelGoesOnPastOneThatFails) {
+  files_.files[kLetter] = "old\r\n";
+  channels_.OpenChannel("notice.txt", 2, ChannelMode::kWriting);
+  channels_.WriteLine(2, "kept");
+  files_.write_protected = true;  // channel 1 is opened on a medium that refuses writes
+  channels_.OpenChannel("letter.txt", 1, ChannelMode::kAppending);
+  channels_.WriteLine(1, "more");
+  files_.write_protected = false;
+
+  const std::vector<Failure> failures = channels_.CloseAllCollecting();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].number(), failure::kPermissionDenied);
+  EXPECT_EQ(files_.files[kLetter], "old\r\n");
+  EXPECT_EQ(files_.files["/WORK/NOTICE.TXT"], "kept\r\n");
+  EXPECT_FALSE(channels_.IsOpen(1));
+  EXPECT_FALSE(channels_.IsOpen(2));
+  EXPECT_EQ(files_.open_handles(), 0u);
+}
+
 // Reads that deliver a few bytes at a time split CR LF pairs and lines at every place.
 TEST_F(ChannelFaultTest, ShortReadsGiveTheSameLines) {
   const std::vector<std::string> expected{"one", "two", "", "three"};
