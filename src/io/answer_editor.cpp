@@ -280,8 +280,9 @@ namespace {
 
 class Editor {
  public:
-  explicit Editor(Console& console)
+  Editor(Console& console, std::source_location site)
       : console_(console),
+        site_(site),
         echo_(EchoRouteFor(console.input_redirected(), console.output_redirected())),
         from_keyboard_(!console.input_redirected()) {}
 
@@ -318,7 +319,7 @@ class Editor {
     console_.ShowCursor(state_.insert ? CursorShape::kHalfBlock : CursorShape::kUnderline);
     const std::optional<Key> key = console_.ReadKey();
     console_.HideCursor();
-    if (!key) RaiseFailure(failure::kInputPastEndOfFile);
+    if (!key) RaiseFailure(failure::kInputPastEndOfFile, site_);
     return *key;
   }
 
@@ -380,6 +381,7 @@ class Editor {
   }
 
   Console& console_;
+  const std::source_location site_;
   const EchoRoute echo_;
   const bool from_keyboard_;
   AnswerState state_;
@@ -387,6 +389,8 @@ class Editor {
 
 }  // namespace
 
-std::string EditAnswer(Console& console) { return Editor(console).Run(); }
+std::string EditAnswer(Console& console, std::source_location site) {
+  return Editor(console, site).Run();
+}
 
 }  // namespace purgolix::io

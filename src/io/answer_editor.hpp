@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 #include <string>
 
 #include "io/console.hpp"
@@ -93,7 +94,8 @@ EchoRoute EchoRouteFor(bool input_redirected, bool output_redirected);
 // Reads one answer from the console's keys, starting at the cursor. On Enter, with standard
 // output redirected, the whole answer is written there. Ctrl-C throws BreakRequested after
 // moving to the end of the answer and flushing the type-ahead; a redirected standard input
-// that ends raises failure 62.
-std::string EditAnswer(Console& console);
+// that ends raises failure 62 at `site`, the step that asked.
+std::string EditAnswer(Console& console,
+                       std::source_location site = std::source_location::current());
 
 }  // namespace purgolix::io

@@ -36,10 +36,11 @@ std::optional<Text> StoreField(MemoryPool& pool, Console& console, std::string_v
 
 }  // namespace
 
-Text AskText(MemoryPool& pool, Console& console, std::string_view prompt) {
+Text AskText(MemoryPool& pool, Console& console, std::string_view prompt,
+             std::source_location site) {
   for (;;) {
     Write(console, prompt);
-    const std::string answer = EditAnswer(console);
+    const std::string answer = EditAnswer(console, site);
     console.OutputLineEnd();
     // The answer was echoed on the screen while the line ends went to standard output.
     if (console.output_redirected() && !console.input_redirected()) console.ScreenLineEnd();
@@ -50,8 +51,8 @@ Text AskText(MemoryPool& pool, Console& console, std::string_view prompt) {
   }
 }
 
-Text AskText(Runtime& runtime, std::string_view prompt) {
-  return AskText(runtime.pool, runtime.console, prompt);
+Text AskText(Runtime& runtime, std::string_view prompt, std::source_location site) {
+  return AskText(runtime.pool, runtime.console, prompt, site);
 }
 
 }  // namespace purgolix::io

@@ -102,6 +102,19 @@ TEST(SetupDialogueRun, InputEndingInsideAnAnswerIsInputPastEndOfFile) {
   }
 }
 
+// The address of a report names the step that asked: the same prompt gives the same one,
+// the other prompt another.
+TEST(SetupDialogueRun, EachPromptsEndOfInputHasAnAddressOfItsOwn) {
+  const auto address = [](const std::string& input) {
+    ScratchDir dir;
+    const std::string output = RunPurgolix(dir.path(), input).output;
+    return output.size() < 11 ? output : output.substr(output.size() - 11, 9);
+  };
+  const std::string first = address("");
+  EXPECT_EQ(address("data.t"), first);
+  EXPECT_NE(address("data.txt\rnot"), first);
+}
+
 TEST(SetupDialogueRun, BreakAtThePromptWritesNoConfiguration) {
   ScratchDir dir;
   const RunResult result = RunPurgolix(dir.path(),

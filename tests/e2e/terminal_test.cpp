@@ -117,6 +117,23 @@ TEST_F(TerminalTest, AFailureShowsTheReportAndWaitsForAKey) {
   ExpectTerminalPutBack();
 }
 
+// Any one key ends the wait, Ctrl-C too, as a key and not as an interrupt; a key that comes
+// as a sequence is taken whole, so the shell's next read gets what is typed after the run.
+TEST_F(TerminalTest, TheKeyWaitTakesOneWholeKeyCtrlCIncluded) {
+  for (const char* key : {"k", "\x03", "\x1b[A", "\x1b[15~"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(key)));
+    Configure("NODIR\\X.TXT");
+    START_OR_SKIP({}, "\"$0\"; echo \"status $?\"; dd bs=1 count=1 2>/dev/null | od -An -tx1");
+    ASSERT_TRUE(session_->WaitForText("Hit any key to return to system"));
+    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+    session_->Send(key);
+    ASSERT_TRUE(session_->WaitForText("status 0")) << session_->ScreenText();
+    session_->Send("z\r");  // the run is over: the shell's settings are back
+    EXPECT_TRUE(session_->WaitForText(" 7a")) << session_->ScreenText();
+    EXPECT_EQ(session_->WaitForExit(), 0);
+  }
+}
+
 TEST_F(TerminalTest, SigtermPutsTheTerminalBackBeforeTheProcessEnds) {
   Configure("NODIR\\X.TXT");
   START_OR_SKIP();

@@ -97,11 +97,15 @@ TEST(AskText, BreakAndEndOfInputLeaveThroughAskText) {
 
   ConsoleOnFakes ended(80, 25, true, true);
   ended.keys.Type("ab,\rab");
+  const unsigned asked_on = __LINE__ + 2;
   try {
     AskText(pool, ended.console, "? ");
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number(), failure::kInputPastEndOfFile);
+    // The address is the asking step's, not a line of the editor.
+    EXPECT_EQ(f.where().segment, SourceFileNumber(__FILE__));
+    EXPECT_EQ(f.where().offset, asked_on);
   }
   EXPECT_EQ(ended.standard_output(), "? ab,\r\n\r\nRedo from start\r\n? ");
   EXPECT_EQ(pool.used(), 0u);
