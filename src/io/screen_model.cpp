@@ -1,7 +1,6 @@
 #include "io/screen_model.hpp"
 
 #include <algorithm>
-#include <memory>
 
 #include "io/failure.hpp"
 
@@ -22,13 +21,13 @@ namespace {
 // A screen of blank cells, laid out by doubling copies: a dozen block copies at the start of
 // every run where a store per cell would take thousands of steps.
 std::vector<platform::Cell> BlankScreen(std::size_t count) {
-  if (count == 0) return {};
-  const auto cells = std::make_unique_for_overwrite<platform::Cell[]>(count);  // laid out below
+  std::vector<platform::Cell> cells(count);
+  if (count == 0) return cells;
   cells[0] = platform::Cell{0x20, 0x07};
   for (std::size_t done = 1; done < count; done *= 2) {
-    std::copy_n(cells.get(), std::min(done, count - done), cells.get() + done);
+    std::copy_n(cells.data(), std::min(done, count - done), cells.data() + done);
   }
-  return {cells.get(), cells.get() + count};
+  return cells;
 }
 
 }  // namespace
