@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/ending_signals.hpp"
@@ -23,12 +24,17 @@ constexpr const char* kJobShell =
 class SignalsTerminalTest : public PtyTest {
  protected:
   bool RunMode() const { return (session_->Settings().c_lflag & ICANON) == 0; }
-  // Stops the program as `kill -TSTP` does, while it waits for a key.
-  void StopTheProgram() {
-    ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  // Sends the stop of `kill -TSTP` while the program waits for a key; returns its pid.
+  std::optional<pid_t> SendTheStop() {
+    if (!session_->WaitUntilWaitingForInput()) return std::nullopt;
     const auto pid = session_->ProcessRunning(PURGOLIX_BINARY);
+    if (pid) kill(*pid, SIGTSTP);
+    return pid;
+  }
+  // Stops the program and waits until it is stopped, for a shell that keeps it so.
+  void StopTheProgram() {
+    const auto pid = SendTheStop();
     ASSERT_TRUE(pid.has_value());
-    kill(*pid, SIGTSTP);
     ASSERT_TRUE(session_->WaitUntilStopped(*pid));
   }
 };
@@ -82,7 +88,10 @@ TEST_F(SignalsTerminalTest, AStoppedRunEndedInTheBackgroundLeavesTheTerminalAlon
   ASSERT_TRUE(session_->WaitForText("File To Process:"));
   session_->Send("ab");
   ASSERT_TRUE(session_->WaitForText("File To Process: ab"));
-  StopTheProgram();
+  // The shell ends the job as soon as it sees the stop, so the stopped state may be over
+  // before it could be seen: the shell's "148" is the proof of the stop.
+  ASSERT_TRUE(SendTheStop().has_value());
+  ASSERT_TRUE(session_->WaitForText("job status 148")) << session_->ScreenText();
   ASSERT_TRUE(session_->WaitForText("ended 143")) << session_->ScreenText();
   const termios settings = session_->Settings();
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u) << "the raw mode of the terminal was undone";
