@@ -91,6 +91,34 @@ TEST_F(TextChannelTest, AppendingNeverShortensAndLooksOnlyAtTheTail) {
   EXPECT_EQ(dir().Read("B.TXT"), early_mark + "Y\r\n") << "a mark before the last 128 bytes";
 }
 
+// The edges of the 128 bytes looked at: a mark on the first of them counts, one byte before
+// them does not, and of two marks the first is written over.
+TEST_F(TextChannelTest, AppendingLooksAtExactlyTheLast128Bytes) {
+  struct TailCase {
+    const char* rule;
+    std::string before;
+    std::string after;
+  };
+  const std::string body(127, 'b');
+  for (const TailCase& c : {
+           TailCase{"mark on the first byte looked at", "a\x1A" + body, "aY\r\n" + body.substr(2)},
+           TailCase{"mark just before them", "\x1A" + body + "c", "\x1A" + body + "cY\r\n"},
+           TailCase{"a file of 128 bytes is looked at whole", "\x1A" + body,
+                    "Y\r\n" + body.substr(2)},
+           TailCase{"the first of two marks",
+                    "ab\x1A\x1A"
+                    "cd",
+                    "abY\r\n"
+                    "d"},
+       }) {
+    dir().Write("T.TXT", c.before);
+    channels_.OpenChannel("t.txt", 1, ChannelMode::kAppending);
+    channels_.WriteLine(1, "Y");
+    channels_.CloseChannels({1});
+    EXPECT_EQ(dir().Read("T.TXT"), c.after) << c.rule;
+  }
+}
+
 TEST_F(TextChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   channels_.OpenChannel("new.txt", 1, ChannelMode::kAppending);
   channels_.CloseChannels({1});
