@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -122,6 +123,67 @@ TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {
   session_->Send("x\r");
   ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
   EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), left + "\r\nx\r\n");
+}
+
+// An answer that ends in the last column leaves the row full: the cursor shows on that
+// column, the next character starts the next row, and Enter goes down one row only.
+TEST_F(AnswerTerminalTest, AnAnswerEndingInTheLastColumnFillsTheRowExactly) {
+  START_OR_SKIP();
+  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, kUnderline); }));
+  const std::string row(63, 'r');  // columns 18 to 80
+  session_->Send(row);
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 80, kUnderline); }))
+      << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(4), "File To Process: " + row);
+  session_->Send("s");
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(5, 2, kUnderline); }));
+  EXPECT_EQ(session_->RowText(5), "s");
+  session_->Send("\x7f\x7f");  // back over the row's start into the last column
+  ASSERT_TRUE(session_->WaitUntil([&] {
+    return session_->RowText(5).empty() && CursorAt(4, 80, kUnderline);
+  })) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(4), "File To Process: " + row.substr(1));
+  session_->Send("t\r");
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(5, 23, kUnderline); }))
+      << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(5), "File To Replace With:");
+  session_->Send("x\r");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(6), kDone);
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), row.substr(1) + "t\r\nx\r\n");
+}
+
+// At 255 characters a further character, a Right at the end and an insert each beep and
+// leave the answer as it was; overwriting inside it still works.
+TEST_F(AnswerTerminalTest, AFullAnswerRefusesToGrowWithABeep) {
+  START_OR_SKIP();
+  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  constexpr int kBlock = VTERM_PROP_CURSORSHAPE_BLOCK;
+  const auto beeps = [&] {
+    const std::string& out = session_->output();
+    return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\a'));
+  };
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, kUnderline); }));
+  session_->Send(std::string(255, 'n'));
+  // 17 + 255 cells: rows 4 to 7, the cursor after the last one.
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(7, 33, kUnderline); }))
+      << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  EXPECT_EQ(beeps(), 0u);
+  const std::vector<std::string> refused = {"x", "\x1b[C", "\x1b[H\x1b[2~y"};
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    session_->Send(refused[i]);
+    ASSERT_TRUE(session_->WaitUntil([&] { return beeps() == i + 1; })) << refused[i];
+  }
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, kBlock); }));
+  EXPECT_EQ(session_->RowText(7), std::string(32, 'n'));
+  session_->Send("\x1b[2~Y\r");  // insert off again: Y overwrites the first character
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  session_->Send("x\r");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(beeps(), 3u);
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "Y" + std::string(254, 'n') + "\r\nx\r\n");
 }
 
 TEST_F(AnswerTerminalTest, WithStandardOutputRedirectedTheEchoStaysOnTheScreen) {
