@@ -14,6 +14,10 @@
 namespace purgolix::testing {
 namespace {
 
+// The cursor shapes of overwrite and insert mode.
+constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
+constexpr int kBlock = VTERM_PROP_CURSORSHAPE_BLOCK;
+
 const std::string kDone = "Purgolix! Has been configured. Thankyou For Trying Purgolix!";
 
 class AnswerTerminalTest : public PtyTest {
@@ -35,12 +39,11 @@ class AnswerTerminalTest : public PtyTest {
 
 TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
   START_OR_SKIP();
-  ASSERT_TRUE(session_->WaitUntil([&] {
-    return CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
-  })) << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, kUnderline); }))
+      << session_->ScreenText();
   EXPECT_EQ(session_->RowText(4), "File To Process:");
   session_->Send("dta.txt\x1b[H\x1b[C\x1b[2~");  // Home, Right, Ins
-  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 19, VTERM_PROP_CURSORSHAPE_BLOCK); }))
+  ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 19, kBlock); }))
       << session_->ScreenText();
   session_->Send("a\r");
   ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
@@ -113,8 +116,7 @@ TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {
   session_->Send(name + "\x1b[H\x1b[3~\x1b[3~");  // Home, Del, Del
   const std::string left = name.substr(2);
   ASSERT_TRUE(session_->WaitUntil([&] {
-    return session_->RowText(5) == left.substr(63) &&
-           CursorAt(4, 18, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    return session_->RowText(5) == left.substr(63) && CursorAt(4, 18, kUnderline);
   })) << session_->ScreenText();
   EXPECT_EQ(session_->RowText(4), "File To Process: " + left.substr(0, 63));
   session_->Send("\x1b[F\r");  // End, Enter: the next prompt below the answer
@@ -129,7 +131,6 @@ TEST_F(AnswerTerminalTest, EditingInsideAWrappedAnswerRedrawsBothRows) {
 // column, the next character starts the next row, and Enter goes down one row only.
 TEST_F(AnswerTerminalTest, AnAnswerEndingInTheLastColumnFillsTheRowExactly) {
   START_OR_SKIP();
-  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
   ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(4, 18, kUnderline); }));
   const std::string row(63, 'r');  // columns 18 to 80
   session_->Send(row);
@@ -158,8 +159,6 @@ TEST_F(AnswerTerminalTest, AnAnswerEndingInTheLastColumnFillsTheRowExactly) {
 // leave the answer as it was; overwriting inside it still works.
 TEST_F(AnswerTerminalTest, AFullAnswerRefusesToGrowWithABeep) {
   START_OR_SKIP();
-  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
-  constexpr int kBlock = VTERM_PROP_CURSORSHAPE_BLOCK;
   const auto beeps = [&] {
     const std::string& out = session_->output();
     return static_cast<std::size_t>(std::count(out.begin(), out.end(), '\a'));
@@ -192,7 +191,6 @@ TEST_F(AnswerTerminalTest, WithStandardOutputRedirectedTheEchoStaysOnTheScreen) 
   options.stdout_file = out.path() / "stdout";
   START_OR_SKIP(options);
   // Each answer's echo ends with a line end of its own on the screen.
-  constexpr int kUnderline = VTERM_PROP_CURSORSHAPE_UNDERLINE;
   ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(1, 1, kUnderline); }));
   session_->Send("  Data.txt\r");
   ASSERT_TRUE(session_->WaitUntil([&] { return CursorAt(2, 1, kUnderline); }));
