@@ -80,25 +80,22 @@ TEST(CommandLine, AnyOtherCommandLineIsAnOrdinaryRun) {
   }
 }
 
+using CommandLineOnATerminal = PtyTest;
+
 // On a terminal the answer stands at the shell's cursor like any command's output: the
 // screen is not cleared, the terminal not asked for its cursor, its settings not changed.
-TEST(CommandLine, OnATerminalTheAnswerFollowsThePrompt) {
-  ScratchDir dir;
-  ConfigureAHit(dir);
-  PtyOptions options;
-  options.directory = dir.path();
-  std::string why;
-  auto session = PtySession::Start({PURGOLIX_BINARY, "--version"}, options, why);
-  if (!session) GTEST_SKIP() << why;
-  session->Preload("old line\r\n$ ");
-  ASSERT_EQ(session->WaitForExit(), 0);
-  EXPECT_EQ(session->RowText(1), "old line");
-  EXPECT_EQ(session->RowText(2), "$ purgolix 1.10");
-  EXPECT_EQ(session->cursor_row(), 3);
-  EXPECT_EQ(session->cursor_column(), 1);
-  EXPECT_TRUE(session->cursor_visible());
-  EXPECT_TRUE(SameSettings(session->Settings(), session->initial_settings()));
-  EXPECT_EQ(dir.Read("LETTER.TXT"), "What a darn day\r\n");
+TEST_F(CommandLineOnATerminal, TheAnswerFollowsThePrompt) {
+  ConfigureAHit(dir_);
+  START_OR_SKIP({}, "exec \"$0\" --version");
+  session_->Preload("old line\r\n$ ");
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  EXPECT_EQ(session_->RowText(1), "old line");
+  EXPECT_EQ(session_->RowText(2), "$ purgolix 1.10");
+  EXPECT_EQ(session_->cursor_row(), 3);
+  EXPECT_EQ(session_->cursor_column(), 1);
+  EXPECT_TRUE(session_->cursor_visible());
+  EXPECT_TRUE(ShellSettings());
+  EXPECT_EQ(dir_.Read("LETTER.TXT"), "What a darn day\r\n");
 }
 
 }  // namespace

@@ -148,37 +148,32 @@ RunResult RunAnsweringLate(const std::filesystem::path& dir,
   return result;
 }
 
-TEST(NonBlockingInput, APipeWhoseAnswersComeLaterIsWaitedFor) {
-  ScratchDir dir;
+using NonBlockingInput = PtyTest;
+
+TEST_F(NonBlockingInput, APipeWhoseAnswersComeLaterIsWaitedFor) {
   const RunResult r = RunAnsweringLate(
-      dir.path(), {{"File To Process: ", "a.txt\r\n"}, {"File To Replace With: ", "b.txt\r\n"}});
+      dir_.path(), {{"File To Process: ", "a.txt\r\n"}, {"File To Replace With: ", "b.txt\r\n"}});
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.output.find("Thankyou For Trying Purgolix!"), std::string::npos)
       << ::testing::PrintToString(r.output);
-  EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "a.txt\r\nb.txt\r\n");
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "a.txt\r\nb.txt\r\n");
 }
 
 // The terminal itself in non-blocking mode, as a shell may leave it.
-TEST(NonBlockingInput, ATerminalInNonBlockingModeIsWaitedFor) {
-  ScratchDir dir;
-  PtyOptions options;
-  options.directory = dir.path();
-  std::string why;
-  auto session = PtySession::StartFunction(
-      [] {
-        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-        execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
-        return 127;
-      },
-      options, why);
-  if (!session) GTEST_SKIP() << why;
-  ASSERT_TRUE(session->WaitForText("File To Process:"));
-  ASSERT_TRUE(session->WaitUntilWaitingForInput());
-  session->Send("a.txt\r");
-  ASSERT_TRUE(session->WaitForText("File To Replace With:")) << session->ScreenText();
-  session->Send("b.txt\r");
-  ASSERT_EQ(session->WaitForExit(), 0) << session->ScreenText();
-  EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "a.txt\r\nb.txt\r\n");
+TEST_F(NonBlockingInput, ATerminalInNonBlockingModeIsWaitedFor) {
+  const bool started = StartFunction([] {
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    execl(PURGOLIX_BINARY, "purgolix", static_cast<char*>(nullptr));
+    return 127;
+  });
+  if (!started) GTEST_SKIP() << skip_reason_;
+  ASSERT_TRUE(session_->WaitForText("File To Process:"));
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("a.txt\r");
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  session_->Send("b.txt\r");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "a.txt\r\nb.txt\r\n");
 }
 
 }  // namespace
