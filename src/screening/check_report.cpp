@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/file_name.hpp"
+#include "io/text.hpp"
 
 namespace purgolix::screening {
 namespace {
@@ -139,8 +140,17 @@ void NameWarning(std::string_view what, std::string_view name, const CheckFindin
   const auto result = io::NormaliseFileName(name, findings.current_directory);
   if (const auto* refused = std::get_if<io::NameRefused>(&result)) {
     warnings.push_back(std::string(what) + " " + Quoted(name) +
-                       " is not a name under the DOS rules (8.3 parts): opening it fails with " +
+                       " is not a name under the DOS rules: opening it fails with " +
                        std::string(io::FailureMessage(refused->failure_number)));
+    return;
+  }
+  // A part longer than 8.3 is cut: the last part as the run takes it, beside the one given.
+  const auto& parts = std::get<io::FullName>(result).parts;
+  std::string given(name.substr(name.find_last_of("\\/:") + 1));
+  for (char& c : given) c = static_cast<char>(io::FoldByte(static_cast<std::uint8_t>(c)));
+  if (!parts.empty() && !parts.back().from_current_directory && parts.back().text != given) {
+    warnings.push_back(std::string(what) + " " + Quoted(name) +
+                       " is not an 8.3 name: a run takes it as " + Quoted(parts.back().text));
   }
 }
 
