@@ -280,26 +280,44 @@ TEST(Check, AgreesWithTheRunAtThePoolsLimits) {
     while (text.size() + 41 <= bytes) text += std::string(39, 'a') + "\r\n";
     return text + "the end\r\n";
   };
-  const auto list_of = [](std::size_t words, std::size_t length, const std::string& last) {
+  // `words` words of `length` bytes and the one that occurs, first or last.
+  const auto list_of = [](std::size_t words, std::size_t length, bool hit_first) {
     std::string list;
     for (std::size_t i = 0; i < words; ++i) list += std::string(length, 'x') + "\r\n";
-    return list + last + "\r\n";
+    return hit_first ? "END\r\n" + list : list + "END\r\n";
+  };
+  struct Limit {
+    std::size_t text, words, length;
+    bool hit_first;
+    std::string step;  // the check's step line, for a failure
+  };
+  // Each road of a full pool: the scan text too long to load, the list's words or its block
+  // finding no room, the search's copies finding none, and a hit found before they are made.
+  const std::vector<Limit> limits{
+      {19000, 0, 1, false, ""},
+      {19000, 2000, 1, false, ""},
+      {19000, 2000, 30, false, "step: reading BADWORDS.CTL"},
+      {20000, 400, 30, false, ""},
+      {20000, 600, 30, false, "step: searching the words of BADWORDS.CTL"},
+      {20000, 600, 30, true, ""},
+      {20000, 10500, 0, false, "step: reading BADWORDS.CTL"},
+      {20300, 10500, 1, false, "step: reading BADWORDS.CTL"},
+      {21000, 0, 1, false, "step: reading the file to process \"letter.txt\""},
   };
   std::vector<Scene> scenes;
-  for (const std::size_t text : {19000u, 19700u, 19900u, 21000u}) {
-    for (const std::size_t words : {0u, 100u, 2000u}) {
-      for (const std::size_t length : {1u, 30u}) {
-        const std::string letter = text_of(text);
-        const std::string list = list_of(words, length, "END");
-        scenes.push_back({"text " + std::to_string(text) + ", " + std::to_string(words) +
-                              " words of " + std::to_string(length),
-                          [=](const fs::path& dir) {
-                            Configure(dir, kConfig, letter, list);
-                            return Nothing();
-                          },
-                          {}});
-      }
-    }
+  for (const Limit& limit : limits) {
+    const std::string letter = text_of(limit.text);
+    const std::string list = list_of(limit.words, limit.length, limit.hit_first);
+    std::vector<std::string> lines;
+    if (!limit.step.empty()) lines = {limit.step};
+    scenes.push_back({"text " + std::to_string(limit.text) + ", " + std::to_string(limit.words) +
+                          " words of " + std::to_string(limit.length) +
+                          (limit.hit_first ? ", the hit first" : ""),
+                      [=](const fs::path& dir) {
+                        Configure(dir, kConfig, letter, list);
+                        return Nothing();
+                      },
+                      lines});
   }
   // A long configured name takes room in every channel block as well.
   const std::string long_name = "sub\\" + std::string(60, 'd') + "\\letter.txt";
