@@ -1,17 +1,30 @@
-// The two questions a Linux user asks a program first: --help and --version, each as the
-// only argument. Any other command line is not read at all and the run goes on as usual.
+// The command line. The program reads none of its own: no argument is an ordinary run, and
+// three words, each as the only argument, ask something else. Any other command line is
+// refused before anything starts, the word named in the escaped form of screening::Quoted,
+// so no control byte of it reaches the terminal.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace purgolix::app {
 
-// The text that answers the command line (LF line ends), or nothing for an ordinary run.
-std::optional<std::string> InformationRequested(int argc, const char* const* argv);
+enum class Request {
+  kRun,          // no argument
+  kInformation,  // --help or --version: `text` is the answer
+  kCheck,        // --check
+  kRefused,      // anything else: `text` is the one line for standard error
+};
 
-// Writes the answer to standard output, and nothing else: no file, no screen, no terminal
-// setting is touched. Returns the exit status, 0.
-int PrintInformation(const std::string& text);
+struct CommandLine {
+  Request request = Request::kRun;
+  std::string text;  // LF line ends
+};
+
+CommandLine ReadCommandLine(int argc, const char* const* argv);
+
+// Writes the text to `fd`, and nothing else: no file, no screen, no terminal setting is
+// touched. A reader that has gone loses the text.
+void WriteText(int fd, std::string_view text);
 
 }  // namespace purgolix::app

@@ -143,7 +143,9 @@ const FullName& ChannelTable::Normalise(std::string_view name, const Site& site)
 
 std::string ChannelTable::Resolve(const FullName& full, ChannelMode mode, const Site& site) {
   platform::ResolvedPath resolved = files_.HostPath(full);
-  if (resolved.error != HostError::kNone) RaiseFailure(OpenFailure(mode, resolved.error), site);
+  if (resolved.error != HostError::kNone) {
+    RaiseHostFailure(OpenFailure(mode, resolved.error), {full.dos, resolved.error}, site);
+  }
   return std::move(resolved.path);
 }
 
@@ -178,7 +180,9 @@ platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, Chan
   if (opened.error == HostError::kFileMissing && mode != ChannelMode::kReading) {
     const HostError created = create ? files_.Create(host_path) : files_.CreateRefusal(host_path);
     if (!create && created == HostError::kNone) return {};
-    if (created != HostError::kNone) RaiseFailure(OpenFailure(mode, created), site);
+    if (created != HostError::kNone) {
+      RaiseHostFailure(OpenFailure(mode, created), {host_path, created}, site);
+    }
     opened = files_.Open(host_path, access);
   }
   if (opened.error == HostError::kWriteProtected && access == Access::kReadWrite) {
@@ -189,7 +193,9 @@ platform::OpenedFile ChannelTable::OpenHandle(const std::string& host_path, Chan
     opened = files_.Open(host_path, Access::kWrite);
     if (opened.error != HostError::kNone) opened = files_.Open(host_path, Access::kRead);
   }
-  if (opened.error != HostError::kNone) RaiseFailure(OpenFailure(mode, opened.error), site);
+  if (opened.error != HostError::kNone) {
+    RaiseHostFailure(OpenFailure(mode, opened.error), {host_path, opened.error}, site);
+  }
   return opened;
 }
 
@@ -319,7 +325,9 @@ std::size_t ChannelTable::ReadAt(int number, std::uint64_t offset, std::span<std
                                  Site site) {
   TextChannel& channel = Require(number, site);
   const auto got = files_.ReadAt(channel.fd(), offset, into);
-  if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site);
+  if (got.error != HostError::kNone) {
+    RaiseHostFailure(TransferFailure(got.error), {channel.host_path(), got.error}, site);
+  }
   channel.set_binary_end(got.bytes < into.size());
   return got.bytes;
 }

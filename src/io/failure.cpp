@@ -66,6 +66,10 @@ void RaiseFailure(int number, std::source_location site) {
   throw Failure(number, LocationOf(site));
 }
 
+void RaiseHostFailure(int number, HostCause cause, std::source_location site) {
+  throw Failure(number, LocationOf(site), std::move(cause));
+}
+
 std::string FormatFailureReport(int number, FailureLocation where) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", unsigned{where.segment},

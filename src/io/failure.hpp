@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
+
+#include "platform/file_system.hpp"
 
 namespace purgolix::io {
 
@@ -42,16 +45,26 @@ struct FailureLocation {
   std::uint16_t offset = 0;
 };
 
+// The host's refusal behind a failure: the host path it concerned and its class.
+struct HostCause {
+  std::string path;
+  platform::HostError error = platform::HostError::kNone;
+};
+
 class Failure : public std::exception {
  public:
-  Failure(int number, FailureLocation where) : number_(number), where_(where) {}
+  Failure(int number, FailureLocation where, std::optional<HostCause> cause = std::nullopt)
+      : number_(number), where_(where), cause_(std::move(cause)) {}
   int number() const { return number_; }
   FailureLocation where() const { return where_; }
+  // Present when a refusal of the host's file services raised it.
+  const std::optional<HostCause>& cause() const { return cause_; }
   const char* what() const noexcept override;
 
  private:
   int number_;
   FailureLocation where_;
+  std::optional<HostCause> cause_;
 };
 
 // The user broke off an answer with Ctrl-C or Ctrl-Break.
@@ -71,6 +84,9 @@ FailureLocation LocationOf(const std::source_location& site);
 
 [[noreturn]] void RaiseFailure(int number,
                                std::source_location site = std::source_location::current());
+// The same for a failure that a refusal of the host raises.
+[[noreturn]] void RaiseHostFailure(int number, HostCause cause,
+                                   std::source_location site = std::source_location::current());
 
 // The report's bytes: a line end, "<message> in module PURGOLIX at address SSSS:OOOO", a line end.
 std::string FormatFailureReport(int number, FailureLocation where);

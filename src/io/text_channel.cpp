@@ -27,7 +27,9 @@ std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {
   if (!more_may_follow_) return std::nullopt;
   if (next_ >= fill_) {
     const auto got = files_.ReadAt(fd_, position_, block_);
-    if (got.error != HostError::kNone) RaiseFailure(TransferFailure(got.error), site);
+    if (got.error != HostError::kNone) {
+      RaiseHostFailure(TransferFailure(got.error), {host_path_, got.error}, site);
+    }
     position_ += got.bytes;
     fill_ = got.bytes;
     next_ = 0;

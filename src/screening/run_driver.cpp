@@ -5,7 +5,7 @@
 #include "screening/banner.hpp"
 #include "screening/file_replacement.hpp"
 #include "screening/presence_probe.hpp"
-#include "screening/run_state.hpp"
+#include "screening/replacement_check.hpp"
 #include "screening/scan_text_loader.hpp"
 #include "screening/setup_dialogue.hpp"
 #include "screening/word_list_loader.hpp"
@@ -15,19 +15,18 @@ namespace purgolix::screening {
 namespace {
 
 constexpr int kConfigChannel = 1;
-constexpr std::string_view kCorruptConfig = "Config File PURGOLIX.CFG is Corrupt or Invalid!";
 
 // The two names of the configuration; false (after the message) when it has fewer lines.
 bool ReadConfiguration(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.OpenChannel(kConfigFileName, kConfigChannel, io::ChannelMode::kReading);
   if (channels.AtEndOfText(kConfigChannel)) {
-    runtime.console.PrintText(kCorruptConfig, true);
+    runtime.console.PrintText(kCorruptConfigMessage, true);
     return false;
   }
   state.process_file = channels.ReadLine(kConfigChannel);
   if (channels.AtEndOfText(kConfigChannel)) {
-    runtime.console.PrintText(kCorruptConfig, true);
+    runtime.console.PrintText(kCorruptConfigMessage, true);
     return false;
   }
   state.replacement_file = channels.ReadLine(kConfigChannel);
@@ -35,36 +34,48 @@ bool ReadConfiguration(RunState& state, io::Runtime& runtime) {
   return true;
 }
 
-void MissingFile(io::Runtime& runtime, std::string_view message) {
+Road MissingFile(io::Runtime& runtime, std::string_view message, Road road) {
   runtime.console.PrintText(message, true);
   runtime.console.Pause(1);
+  return road;
 }
 
-void Screen(RunState& state, io::Runtime& runtime) {
+Road Screen(RunState& state, io::Runtime& runtime, RunMode mode) {
   ShowBanner(runtime.console, "Purgolix! Version " + state.version_text.bytes());
+  state.step = Step::kFileToProcess;
   if (!PresenceProbe(runtime, state.process_file.view())) {
-    return MissingFile(runtime, "File Not Found! Try Again...");
+    return MissingFile(runtime, kFileNotFoundMessage, Road::kNoFileToProcess);
   }
   LoadScanText(state, runtime);
+  state.step = Step::kWordList;
   if (!PresenceProbe(runtime, kWordListFileName)) {
-    return MissingFile(runtime, "Please Create BADWORDS.CTL");
+    return MissingFile(runtime, kCreateWordListMessage, Road::kNoWordList);
   }
   LoadBadWordList(state, runtime);
+  state.step = Step::kSearch;
   SearchWordList(state, runtime);
-  if (state.found) return ReplaceFile(state, runtime);
+  if (state.found) {
+    state.step = Step::kReplacement;
+    if (mode == RunMode::kRun) ReplaceFile(state, runtime);
+    if (mode == RunMode::kCheck) CheckReplacement(state, runtime);
+    return Road::kReplaced;
+  }
   runtime.console.PrintText("No Bad Words Found!", true);
+  return Road::kClean;
 }
 
 }  // namespace
 
-void RunDriver(io::Runtime& runtime) {
-  RunState state;
+Road RunDriver(io::Runtime& runtime, RunState& state, RunMode mode) {
   state.version_text = io::Text(runtime.pool, std::string(kVersionText));
   state.config_file_name = io::Text(runtime.pool, std::string(kConfigFileName));
   state.word_list_file_name = io::Text(runtime.pool, std::string(kWordListFileName));
-  if (!PresenceProbe(runtime, kConfigFileName)) return SetupDialogue(state, runtime);
-  if (!ReadConfiguration(state, runtime)) return;
-  Screen(state, runtime);
+  if (!PresenceProbe(runtime, kConfigFileName)) {
+    if (mode == RunMode::kRun) SetupDialogue(state, runtime);
+    return Road::kSetup;
+  }
+  if (!ReadConfiguration(state, runtime)) return Road::kCorruptConfig;
+  return Screen(state, runtime, mode);
 }
 
 }  // namespace purgolix::screening

@@ -74,7 +74,10 @@ void SearchWordList(RunState& state, io::Runtime& runtime) {
       ChargeOneSearch(runtime.pool, words[i].size(), state.scan_text.size());
     }
   }
-  if (first != MultiWordSearch::kNone) state.found = true;
+  if (first != MultiWordSearch::kNone) {
+    state.found = true;
+    state.found_word = first;
+  }
 }
 
 }  // namespace purgolix::screening
