@@ -42,6 +42,9 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
   platform::HostError Create(const std::string& host_path) override;
   platform::HostError CreateRefusal(const std::string& host_path) override;
+  platform::HostError RemovalRefusal(const std::string& /*host_path*/) override {
+    return platform::HostError::kNone;
+  }
   bool HandlesFree(int /*count*/) override { return true; }
   platform::IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override;
   platform::IoResult WriteAt(int fd, std::uint64_t offset,
@@ -50,7 +53,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::uint64_t Size(int fd) override;
   platform::HostError Close(int fd) override;
   platform::HostError Remove(const std::string& host_path) override;
-  void FlushFileSystemsOf(std::span<const std::string> /*host_paths*/) override {}
+  void FlushFiles(std::span<const std::string> /*host_paths*/) override {}
 
   std::size_t open_handles() const { return handles_.size(); }
 
