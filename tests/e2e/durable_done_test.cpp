@@ -1,6 +1,7 @@
 // "Done!" means the new file is on the disk under its name: the copy is written out, renamed
-// over the file to process, and the directory written out before the message. The disk
-// buffers are flushed for the file systems of the two files only, never for every one.
+// over the file to process, and the directory written out before the message. Before all
+// that the run writes out the two files it names, and nothing of other programs: no whole
+// file system is flushed.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
@@ -65,15 +66,14 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
   EXPECT_LT(flushed, done) << "the directory is not written out between the rename and Done!";
   ASSERT_LT(done, end);
 
-  EXPECT_EQ(Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_sync; }), end)
-      << "every file system of the host was flushed";
-  const std::size_t synced =
-      Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_syncfs; });
-  ASSERT_LT(synced, renamed) << "the file systems of the two files were not flushed first";
   for (const TracedCall& c : trace.calls) {
-    if (c.number == SYS_syncfs) {
-      EXPECT_EQ(c.detail.rfind(folder, 0), 0u) << c.detail;
-    }
+    EXPECT_TRUE(c.number != SYS_sync && c.number != SYS_syncfs) << "a whole file system flushed";
+  }
+  const std::string notice = folder + "/NOTICE.TXT";
+  for (const std::string& file : {letter, notice}) {
+    const std::size_t synced =
+        Find(trace, 0, [&](const TracedCall& c) { return c.number == SYS_fsync && c.detail == file; });
+    EXPECT_LT(synced, renamed) << file << " was not written out first";
   }
 }
 

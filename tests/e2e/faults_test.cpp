@@ -333,7 +333,7 @@ TEST(FaultFileHandles, AFirstRunsProbeNeedsASecondHandleToo) {
 // goes through.
 TEST(FaultFileHandles, AReplacementNeedsThreeBesideTheStandardOnes) {
   SKIP_IF_SANITIZED();
-  for (const rlim_t limit : {5, 6}) {
+  for (const rlim_t limit : {rlim_t{5}, rlim_t{6}}) {
     SCOPED_TRACE(limit);
     ScratchDir dir;
     LayScreeningRun(dir.path(), kRudeLetter);
