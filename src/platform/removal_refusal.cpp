@@ -25,8 +25,8 @@ bool Unchangeable(const std::string& path, const struct statx& facts) {
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   int flags = 0;
-  const bool marked = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                      (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+  const bool marked =
+      ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
   close(fd);
   return marked;
 }

@@ -104,7 +104,7 @@ HostError TakeOverAccessList(int old_fd, const std::string& old_path, int fd) {
   if (got < 0) {
     if (!NoAccessLists(errno)) return FromErrno(errno);
     return fremovexattr(fd, kAccessList) == 0 || NoAccessLists(errno) ? HostError::kNone
-                                                                       : FromErrno(errno);
+                                                                      : FromErrno(errno);
   }
   return fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0) == 0
              ? HostError::kNone
@@ -122,8 +122,7 @@ mode_t OrdinaryMode() {
 // replaces. The owner keeps write access: the replaced file is never read-only. Without a
 // file to replace, the new one gets an ordinary new file's mode.
 HostError CarryOver(int dir_fd, const std::string& name, const std::string& old_path, int fd) {
-  const int old_fd =
-      openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int old_fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat old {};
   const int looked = old_fd >= 0 ? fstat(old_fd, &old) : fstatat(dir_fd, name.c_str(), &old, 0);
   const int error = errno;

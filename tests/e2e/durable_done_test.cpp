@@ -71,8 +71,8 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
   }
   const std::string notice = folder + "/NOTICE.TXT";
   for (const std::string& file : {letter, notice}) {
-    const std::size_t synced =
-        Find(trace, 0, [&](const TracedCall& c) { return c.number == SYS_fsync && c.detail == file; });
+    const std::size_t synced = Find(
+        trace, 0, [&](const TracedCall& c) { return c.number == SYS_fsync && c.detail == file; });
     EXPECT_LT(synced, renamed) << file << " was not written out first";
   }
 }
