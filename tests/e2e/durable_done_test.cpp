@@ -6,11 +6,14 @@
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/call_trace.hpp"
+#include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/strace_run.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -75,6 +78,31 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
         trace, 0, [&](const TracedCall& c) { return c.number == SYS_fsync && c.detail == file; });
     EXPECT_LT(synced, renamed) << file << " was not written out first";
   }
+}
+
+// Writing the directory out is the one step after the rename. When the disk refuses it the
+// failure is reported, but the new file already stands under the name, whole, and no copy
+// is left.
+TEST(DurableDone, AFailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
+  ScratchDir dir;
+  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+  dir.Write("BADWORDS.CTL", "darn\r\n");
+  dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
+  dir.Write("NOTICE.TXT", "This letter was withdrawn.\r\n");
+  // Only the calls on the folder itself are traced: its fsync is the directory flush.
+  const auto r = RunPurgolixStraced(
+      dir.path(), {"-P", dir.path().string(), "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
+  if (!r) GTEST_SKIP() << "strace is not installed";
+  if (r->exit_status != 0) GTEST_SKIP() << "strace cannot trace the run here";
+  EXPECT_TRUE(EndsWithReport(r->output, RunBannerOutput() + "Replacing File, Please Wait...",
+                             "Device I/O error"))
+      << ::testing::PrintToString(r->output);
+  EXPECT_EQ(dir.Read("LETTER.TXT"), "This letter was withdrawn.\r\n");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4u) << "a copy was left";
 }
 
 }  // namespace
