@@ -101,8 +101,10 @@ HostError TakeOverAccessList(int old_fd, const std::string& old_path, int fd) {
     list.resize(64 << 10);  // the most an attribute may hold
     got = read();
   }
+  // Asked by a name that no longer leads there, the old file's list is not known: the new
+  // file then has none, its mode alone deciding, never more open than that.
   if (got < 0) {
-    if (!NoAccessLists(errno)) return FromErrno(errno);
+    if (!NoAccessLists(errno) && !(old_fd < 0 && errno == ENOENT)) return FromErrno(errno);
     return fremovexattr(fd, kAccessList) == 0 || NoAccessLists(errno) ? HostError::kNone
                                                                       : FromErrno(errno);
   }
