@@ -124,24 +124,19 @@ mode_t OrdinaryMode() {
 // replaces. The owner keeps write access: the replaced file is never read-only. Without a
 // file to replace, the new one gets an ordinary new file's mode.
 HostError CarryOver(int dir_fd, const std::string& name, const std::string& old_path, int fd) {
-  const int old_fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat old {};
-  const int looked = old_fd >= 0 ? fstat(old_fd, &old) : fstatat(dir_fd, name.c_str(), &old, 0);
-  const int error = errno;
-  HostError carried = HostError::kNone;
-  if (looked != 0 && error != ENOENT) {
-    carried = EntryClass(error);
-  } else if (looked != 0 || !S_ISREG(old.st_mode)) {
-    if (fchmod(fd, OrdinaryMode()) != 0) carried = FromErrno(errno);
-  } else {
-    carried = GiveOwnerAndGroup(fd, old);
-    if (carried == HostError::kNone) carried = TakeOverAccessList(old_fd, old_path, fd);
-    // After the chown, which may clear set-id bits, and after the list, which would set
-    // the owner's bits to its own. With a list, the group bits are its mask, as on the old
-    // file.
-    if (carried == HostError::kNone && fchmod(fd, (old.st_mode & 07777) | S_IWUSR) != 0) {
-      carried = FromErrno(errno);
-    }
+  if (fstatat(dir_fd, name.c_str(), &old, 0) != 0 && errno != ENOENT) return EntryClass(errno);
+  if (old.st_ino == 0 || !S_ISREG(old.st_mode)) {
+    return fchmod(fd, OrdinaryMode()) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+  // Only an ordinary file is opened, and only to read its access list.
+  const int old_fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  HostError carried = GiveOwnerAndGroup(fd, old);
+  if (carried == HostError::kNone) carried = TakeOverAccessList(old_fd, old_path, fd);
+  // After the chown, which may clear set-id bits, and after the list, which would set the
+  // owner's bits to its own. With a list, the group bits are its mask, as on the old file.
+  if (carried == HostError::kNone && fchmod(fd, (old.st_mode & 07777) | S_IWUSR) != 0) {
+    carried = FromErrno(errno);
   }
   if (old_fd >= 0) close(old_fd);
   return carried;
