@@ -104,7 +104,8 @@ HostError TakeOverAccessList(int old_fd, const std::string& old_path, int fd) {
   // Asked by a name that no longer leads there, the old file's list is not known: the new
   // file then has none, its mode alone deciding, never more open than that.
   if (got < 0) {
-    if (!NoAccessLists(errno) && !(old_fd < 0 && errno == ENOENT)) return FromErrno(errno);
+    const bool unknown = old_fd < 0 && errno == ENOENT;
+    if (!NoAccessLists(errno) && !unknown) return FromErrno(errno);
     return fremovexattr(fd, kAccessList) == 0 || NoAccessLists(errno) ? HostError::kNone
                                                                       : FromErrno(errno);
   }
