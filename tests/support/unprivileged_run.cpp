@@ -24,9 +24,11 @@ const std::string& BinaryForUnprivilegedUser() {
     std::filesystem::permissions(reachable.path(), std::filesystem::perms::owner_all |
                                                        std::filesystem::perms::group_exec |
                                                        std::filesystem::perms::others_exec);
-    std::filesystem::permissions(copy, std::filesystem::perms::owner_all |
-                                           std::filesystem::perms::group_exec |
-                                           std::filesystem::perms::others_exec);
+    // Readable too: a sanitised build reads its own binary to name the place of a fault.
+    std::filesystem::permissions(
+        copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
     return copy.string();
   }();
   return binary;
