@@ -19,8 +19,9 @@ constexpr std::array<std::pair<HostError, int>, 6> kOpenFailures{{
     {HostError::kNoRoom, failure::kTooManyFiles},
 }};
 
-constexpr std::array<std::pair<HostError, int>, 5> kTransferFailures{{
+constexpr std::array<std::pair<HostError, int>, 6> kTransferFailures{{
     {HostError::kDiskFull, failure::kDiskFull},
+    {HostError::kPathMissing, failure::kPathNotFound},  // the directory went meanwhile
     {HostError::kReadRefused, failure::kPathFileAccessError},
     {HostError::kLockViolation, failure::kPermissionDenied},
     {HostError::kWriteProtected, failure::kPermissionDenied},

@@ -9,6 +9,12 @@ namespace purgolix::io {
 
 using platform::HostError;
 
+namespace {
+
+constexpr int kHighestChannel = 255;
+
+}  // namespace
+
 ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view target, Site site)
     : channels_(channels), target_path_(channels.HostPathOf(target, site)), copy_(target_path_) {
   if (copy_.created() != HostError::kNone) {
@@ -33,17 +39,22 @@ void ChannelReplacement::PutInPlace(Site site) {
 }
 
 void CheckRemovable(ChannelTable& channels, std::string_view name, std::source_location site) {
-  const HostError refusal = channels.files().CreateRefusal(channels.HostPathOf(name, site));
+  const HostError refusal = channels.files().RemovalRefusal(channels.HostPathOf(name, site));
   if (refusal == HostError::kWriteProtected) RaiseFailure(failure::kPermissionDenied, site);
   if (refusal == HostError::kAccessDenied) RaiseFailure(failure::kPathFileAccessError, site);
 }
 
-void FlushDiskBuffers(ChannelTable& channels, std::initializer_list<std::string_view> names) {
+void CloseAndFlush(ChannelTable& channels, std::initializer_list<std::string_view> names,
+                   std::source_location site) {
   std::vector<std::string> paths;
+  for (int number = 1; number <= kHighestChannel; ++number) {
+    if (channels.IsOpen(number)) paths.push_back(channels.Channel(number).host_path());
+  }
+  channels.CloseChannels({}, site);
   for (const std::string_view name : names) {
     if (auto path = channels.HostPathIfNamed(name)) paths.push_back(std::move(*path));
   }
-  channels.files().FlushFileSystemsOf(paths);
+  channels.files().FlushFiles(paths);
 }
 
 }  // namespace purgolix::io

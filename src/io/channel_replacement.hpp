@@ -27,8 +27,10 @@ class ChannelReplacement {
   // as it would once the target were deleted; another hard link of the target's file holds
   // its bytes still and is copied.
   void CopyFrom(int number, Site site = Site::current());
-  // Writes the new file to disk and puts it in the target's place, under the target's name
-  // in upper case, as a file the tool creates is named.
+  // Writes the new file to disk and puts it in the target's place, under the name the
+  // target has on the disk (a target that did not exist gets the upper-case spelling its
+  // host path was given). A failure after the rename (writing the directory to disk) leaves
+  // the new file in place.
   void PutInPlace(Site site = Site::current());
 
  private:
@@ -41,12 +43,16 @@ class ChannelReplacement {
 };
 
 // Raises what deleting the file that `name` names would meet on its medium or in its
-// directory (a write-protected medium, a directory that refuses changes).
+// directory: a write-protected medium, a directory that refuses changes (rights, append-only
+// or immutable), the sticky bit keeping another user's file, an append-only or immutable file.
 void CheckRemovable(ChannelTable& channels, std::string_view name,
                     std::source_location site = std::source_location::current());
 
-// Writes out the disk buffers of the file systems that hold the named files. A name the
-// rules refuse is passed over: it fails later, where it is opened.
-void FlushDiskBuffers(ChannelTable& channels, std::initializer_list<std::string_view> names);
+// Closes every open channel, writing out what it holds, then has the host write to the disk
+// what this run could have left unwritten: the files of those channels and the named files,
+// never other programs' data. A name the rules refuse is passed over: it fails later, where
+// it is opened.
+void CloseAndFlush(ChannelTable& channels, std::initializer_list<std::string_view> names,
+                   std::source_location site = std::source_location::current());
 
 }  // namespace purgolix::io

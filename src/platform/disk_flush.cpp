@@ -13,43 +13,45 @@
 namespace purgolix::platform {
 namespace {
 
-// A handle on the file system of `path`: the file itself when it is an ordinary one (it may be
-// a mount of its own), else its directory. Never waits: a file under a lease is not opened.
-int HandleOnFileSystemOf(const std::string& path) {
+// A handle on the ordinary file `path`, for reading or else for writing (either lets its
+// data be written out); -1 for anything else. Never waits: a file under a lease, or a
+// special file put in the name's place, is not opened.
+int HandleOnFile(const std::string& path) {
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = open(path.c_str(), O_RDONLY | kFlags);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | kFlags);
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return fd;
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    close(fd);
+    return -1;
   }
-  return open(ParentDirectory(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd;
 }
 
 }  // namespace
 
-void FlushFileSystemsOf(std::span<const std::string> host_paths) {
-  std::vector<dev_t> flushed;
+void FlushFiles(std::span<const std::string> host_paths) {
+  std::vector<std::pair<dev_t, ino_t>> flushed;
   for (const std::string& path : host_paths) {
-    const int fd = HandleOnFileSystemOf(path);
+    const int fd = HandleOnFile(path);
     if (fd < 0) continue;
     struct stat st {};
-    if (fstat(fd, &st) == 0 &&
-        std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
-      syncfs(fd);
-      flushed.push_back(st.st_dev);
+    if (fstat(fd, &st) == 0 && std::find(flushed.begin(), flushed.end(),
+                                         std::pair{st.st_dev, st.st_ino}) == flushed.end()) {
+      fsync(fd);
+      flushed.emplace_back(st.st_dev, st.st_ino);
     }
     close(fd);
   }
 }
 
-HostError FlushDirectory(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A directory that may be written but not read cannot be asked; the rename stands.
-  if (fd < 0) return errno == EACCES ? HostError::kNone : FromErrno(errno);
-  const int result = fsync(fd);
+HostError FlushDirectory(int dir_fd) {
+  if (fsync(dir_fd) == 0) return HostError::kNone;
+  // A file system that keeps no directories on a disk of its own cannot be asked, nor can a
+  // directory held without the right to read it (EBADF); the rename stands.
   const int error = errno;
-  close(fd);
-  // A file system that keeps no directories on a disk of its own cannot be asked.
-  if (result == 0 || error == EINVAL || error == EROFS || error == ENOSYS || error == EOPNOTSUPP) {
+  if (error == EINVAL || error == EROFS || error == ENOSYS || error == EOPNOTSUPP ||
+      error == EBADF) {
     return HostError::kNone;
   }
   return FromErrno(error);

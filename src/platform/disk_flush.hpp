@@ -1,5 +1,5 @@
-// Getting what this run wrote onto the disk, and only that: the file systems of the files at
-// hand are written out, never every file system of the host, and a renamed file's directory
+// Getting what this run wrote onto the disk, and only that: the files at hand are written
+// out, never a whole file system with other programs' data, and a renamed file's directory
 // is written so that the new name survives a power cut.
 #pragma once
 
@@ -10,11 +10,11 @@
 
 namespace purgolix::platform {
 
-// Writes out each file system that holds one of `host_paths` (or, for a name that is not an
-// ordinary file, its directory), once each. What cannot be reached is passed over.
-void FlushFileSystemsOf(std::span<const std::string> host_paths);
+// Writes out the ordinary files of `host_paths`, each file once. A name that is missing, is
+// no ordinary file or cannot be opened without waiting is passed over.
+void FlushFiles(std::span<const std::string> host_paths);
 
-// Writes the directory `dir` to the disk, its entries as they now stand.
-HostError FlushDirectory(const std::string& dir);
+// Writes the directory open on `dir_fd` to the disk, its entries as they now stand.
+HostError FlushDirectory(int dir_fd);
 
 }  // namespace purgolix::platform

@@ -1,5 +1,6 @@
 #include "platform/exit_cleanup.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,24 +11,28 @@ namespace purgolix::platform {
 namespace {
 
 // A fixed buffer, so the signal handler never touches the heap.
-char pending_path[4096];
+char pending_name[4096];
+volatile sig_atomic_t pending_dir = AT_FDCWD;
 volatile sig_atomic_t pending = 0;
 
 }  // namespace
 
-void NoteTemporaryFile(const std::string& path) {
+void NoteTemporaryFile(int dir_fd, const std::string& name) {
   pending = 0;
-  const std::size_t n = std::min(path.size(), sizeof pending_path - 1);
-  std::memcpy(pending_path, path.data(), n);
-  pending_path[n] = '\0';
+  const std::size_t n = std::min(name.size(), sizeof pending_name - 1);
+  std::memcpy(pending_name, name.data(), n);
+  pending_name[n] = '\0';
+  pending_dir = dir_fd;
   pending = 1;
 }
+
+void NoteTemporaryFile(const std::string& path) { NoteTemporaryFile(AT_FDCWD, path); }
 
 void ForgetTemporaryFile() { pending = 0; }
 
 void RemovePendingTemporaryFile() {
   if (pending != 0) {
-    unlink(pending_path);
+    unlinkat(pending_dir, pending_name, 0);
     pending = 0;
   }
 }

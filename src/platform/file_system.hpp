@@ -76,6 +76,8 @@ class FileSystem {
   virtual HostError Create(const std::string& host_path) = 0;
   // What Create would meet for a missing file, without creating it.
   virtual HostError CreateRefusal(const std::string& host_path) = 0;
+  // What removing the entry `host_path` from its directory would meet, without removing it.
+  virtual HostError RemovalRefusal(const std::string& host_path) = 0;
   // Whether `count` file handles can be had at once, as that many opens would need them.
   virtual bool HandlesFree(int count) = 0;
   virtual IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) = 0;
@@ -84,8 +86,8 @@ class FileSystem {
   virtual std::uint64_t Size(int fd) = 0;
   virtual HostError Close(int fd) = 0;
   virtual HostError Remove(const std::string& host_path) = 0;
-  // Has the host write out what it holds for the file systems of these files.
-  virtual void FlushFileSystemsOf(std::span<const std::string> host_paths) = 0;
+  // Has the host write out to the disk what it holds of these files; nothing of others.
+  virtual void FlushFiles(std::span<const std::string> host_paths) = 0;
 };
 
 // The POSIX file services of this process.

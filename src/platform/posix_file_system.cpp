@@ -18,6 +18,7 @@
 #include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
 #include "platform/letter_case.hpp"
+#include "platform/removal_refusal.hpp"
 
 namespace purgolix::platform {
 namespace {
@@ -191,6 +192,10 @@ class PosixFileSystem final : public FileSystem {
     return platform::CreateRefusal(host_path);
   }
 
+  HostError RemovalRefusal(const std::string& host_path) override {
+    return platform::RemovalRefusal(host_path);
+  }
+
   bool HandlesFree(int count) override {
     std::vector<int> held;
     bool free = true;
@@ -241,8 +246,8 @@ class PosixFileSystem final : public FileSystem {
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
 
-  void FlushFileSystemsOf(std::span<const std::string> host_paths) override {
-    platform::FlushFileSystemsOf(host_paths);
+  void FlushFiles(std::span<const std::string> host_paths) override {
+    platform::FlushFiles(host_paths);
   }
 
   HostError Close(int fd) override {

@@ -16,7 +16,6 @@
 #include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
-#include "platform/letter_case.hpp"
 #include "platform/signal_handlers.hpp"
 #include "platform/stale_copies.hpp"
 
@@ -66,39 +65,90 @@ HostError ReserveRoom(int source, int to) {
   return FromErrno(errno) == HostError::kDiskFull ? HostError::kDiskFull : HostError::kNone;
 }
 
+// An entry's refusal when its directory is held: a directory that no longer exists leaves
+// no entry to reach.
+HostError EntryClass(int error) {
+  return error == ENOENT ? HostError::kPathMissing : FromErrno(error);
+}
+
 // Giving a file away is for the privileged; the group alone may still be allowed. When
-// neither is, the new file stays with the one who runs the tool.
-bool GiveOwnerAndGroup(int fd, const struct stat& old) {
-  return fchown(fd, old.st_uid, old.st_gid) == 0 ||
-         fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+// neither is, the new file stays with the one who runs the tool: no failure.
+HostError GiveOwnerAndGroup(int fd, const struct stat& old) {
+  const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return HostError::kNone;
+  if (!refused()) return FromErrno(errno);
+  if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || refused()) return HostError::kNone;
+  return FromErrno(errno);
 }
 
 constexpr const char* kAccessList = "system.posix_acl_access";
 
+bool NoAccessLists(int error) { return error == ENODATA || error == EOPNOTSUPP; }
+
 // The access list of the old file (the users and groups named beside the owner), where it
 // has one, replaces any the new file was given by its directory's default; without one,
 // the new file has none either and its mode alone decides, as the old file's did. A file
-// system without access lists has none to take over.
-void TakeOverAccessListOf(const std::string& target, int fd) {
-  const ssize_t size = getxattr(target.c_str(), kAccessList, nullptr, 0);
-  if (size < 0 && errno == ENODATA) fremovexattr(fd, kAccessList);
-  if (size <= 0) return;
-  std::vector<char> list(static_cast<std::size_t>(size));
-  const ssize_t got = getxattr(target.c_str(), kAccessList, list.data(), list.size());
-  if (got > 0) fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0);
+// system without access lists has none to take over. `old_fd` is the old file opened, or
+// -1 when it could not be, and then it is asked by its name.
+HostError TakeOverAccessList(int old_fd, const std::string& old_path, int fd) {
+  std::vector<char> list(256);
+  const auto read = [&] {
+    return old_fd >= 0 ? fgetxattr(old_fd, kAccessList, list.data(), list.size())
+                       : getxattr(old_path.c_str(), kAccessList, list.data(), list.size());
+  };
+  ssize_t got = read();
+  if (got < 0 && errno == ERANGE) {
+    list.resize(64 << 10);  // the most an attribute may hold
+    got = read();
+  }
+  // Asked by a name that no longer leads there, the old file's list is not known: the new
+  // file then has none, its mode alone deciding, never more open than that.
+  if (got < 0) {
+    const bool unknown = old_fd < 0 && errno == ENOENT;
+    if (!NoAccessLists(errno) && !unknown) return FromErrno(errno);
+    return fremovexattr(fd, kAccessList) == 0 || NoAccessLists(errno) ? HostError::kNone
+                                                                      : FromErrno(errno);
+  }
+  return fsetxattr(fd, kAccessList, list.data(), static_cast<std::size_t>(got), 0) == 0
+             ? HostError::kNone
+             : FromErrno(errno);
+}
+
+// The mode of a file created anew: what this process's file-creation mask leaves of 0666.
+mode_t OrdinaryMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 // The new file takes the permission bits, access list, owner and group of the file it
-// replaces, as far as the host lets it. The owner keeps write access: the replaced file is
-// never read-only. Without a file to replace, the new one keeps the default mode.
-void TakeOverModeOf(const std::string& target, int fd) {
+// replaces. The owner keeps write access: the replaced file is never read-only. Without a
+// file to replace, the new one gets an ordinary new file's mode.
+HostError CarryOver(int dir_fd, const std::string& name, const std::string& old_path, int fd) {
   struct stat old {};
-  if (stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return;
-  GiveOwnerAndGroup(fd, old);
-  TakeOverAccessListOf(target, fd);
+  if (fstatat(dir_fd, name.c_str(), &old, 0) != 0 && errno != ENOENT) return EntryClass(errno);
+  if (old.st_ino == 0 || !S_ISREG(old.st_mode)) {
+    return fchmod(fd, OrdinaryMode()) == 0 ? HostError::kNone : FromErrno(errno);
+  }
+  // Only an ordinary file is opened, and only to read its access list.
+  const int old_fd = openat(dir_fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  HostError carried = GiveOwnerAndGroup(fd, old);
+  if (carried == HostError::kNone) carried = TakeOverAccessList(old_fd, old_path, fd);
   // After the chown, which may clear set-id bits, and after the list, which would set the
   // owner's bits to its own. With a list, the group bits are its mask, as on the old file.
-  fchmod(fd, (old.st_mode & 07777) | S_IWUSR);
+  if (carried == HostError::kNone && fchmod(fd, (old.st_mode & 07777) | S_IWUSR) != 0) {
+    carried = FromErrno(errno);
+  }
+  if (old_fd >= 0) close(old_fd);
+  return carried;
+}
+
+// The directory of `path`, held for reading where that is allowed (so that it can be
+// listed and written to disk), else only as a place to name entries in.
+int HoldDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // Holds back the signals that end the run, so none can come between creating the new file
@@ -119,63 +169,36 @@ class EndingSignalsHeld {
   sigset_t previous_{};
 };
 
-// The path with its last part's letters a to z in upper case.
-std::string UpperCaseSpelling(const std::string& path) {
-  std::string last = path.substr(path.find_last_of('/') + 1);
-  FoldInPlace(last);
-  return path.substr(0, path.size() - last.size()) + last;
-}
-
 }  // namespace
 
-ReplacementCopy::ReplacementCopy(std::string target) : target_(std::move(target)) {
-  const std::string dir = ParentDirectory(target_);
-  RemoveStaleCopies(dir);
+ReplacementCopy::ReplacementCopy(std::string target)
+    : target_(std::move(target)), name_(target_.substr(target_.find_last_of('/') + 1)) {
+  dir_fd_ = HoldDirectory(ParentDirectory(target_));
+  if (dir_fd_ < 0) {
+    created_ = CreateClass(errno);
+    return;
+  }
+  RemoveStaleCopies(dir_fd_);
   InstallExitHandlers();  // an ending signal removes the new copy from here on
   const EndingSignalsHeld held;
   for (int attempt = 0; attempt < kCopyAttempts && fd_ < 0; ++attempt) {
-    temporary_ = (dir == "/" ? "" : dir) + "/" + CopyName(getpid(), attempt);
-    fd_ = open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary_ = CopyName(getpid(), attempt);
+    fd_ = openat(dir_fd_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
     created_ = CreateClass(errno);
     return;
   }
-  NoteTemporaryFile(temporary_);
-  TakeOverModeOf(target_, fd_);
+  NoteTemporaryFile(dir_fd_, temporary_);
   MarkCopyInUse(fd_);
 }
 
 ReplacementCopy::~ReplacementCopy() {
   if (fd_ >= 0) close(fd_);
-  if (created_ == HostError::kNone && !in_place_) unlink(temporary_.c_str());
+  if (created_ == HostError::kNone && !in_place_) unlinkat(dir_fd_, temporary_.c_str(), 0);
   ForgetTemporaryFile();
-}
-
-// The new file is one the tool creates, so it takes the upper-case spelling of the old
-// one's name; the old entry goes only once the new one stands beside it, so that there is
-// never a moment without the file. A name spelled so already is simply replaced, and so is
-// one that the file system holds to be the same name (one that ignores case).
-HostError ReplacementCopy::TakeTheName() {
-  const std::string spelled = UpperCaseSpelling(target_);
-  if (spelled != target_) {
-    if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, spelled.c_str(), RENAME_NOREPLACE) == 0) {
-      return RemoveOldEntry(spelled);
-    }
-    // EINVAL: a file system that cannot rename without replacing.
-    if (errno != EEXIST && errno != EINVAL) return FromErrno(errno);
-  }
-  return rename(temporary_.c_str(), target_.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
-}
-
-// Once the new file stands under `spelled`: the old entry removed, or, when the directory
-// refuses that, the new file taken back to be removed as a copy not put in place.
-HostError ReplacementCopy::RemoveOldEntry(const std::string& spelled) {
-  if (unlink(target_.c_str()) == 0 || errno == ENOENT) return HostError::kNone;
-  const int refused = errno;
-  rename(spelled.c_str(), temporary_.c_str());
-  return FromErrno(refused);
+  if (dir_fd_ >= 0) close(dir_fd_);
 }
 
 HostError ReplacementCopy::CopyFrom(int source) {
@@ -204,16 +227,25 @@ HostError ReplacementCopy::CopyFrom(int source) {
 
 // The new file is on the disk before it takes the old one's name: a power cut soon after the
 // run then finds either the old file or the whole new one, never a name without content.
+// One rename puts it in the old entry's place: there is never a moment with neither name nor
+// one with both, and a link elsewhere that names the entry reaches the new file.
 HostError ReplacementCopy::PutInPlace() {
+  if (const HostError carried = CarryOver(dir_fd_, name_, target_, fd_);
+      carried != HostError::kNone) {
+    return carried;
+  }
   if (fsync(fd_) != 0) return FromErrno(errno);
   const int closing = fd_;
   fd_ = -1;
   if (close(closing) != 0) return FromErrno(errno);
-  if (const HostError error = TakeTheName(); error != HostError::kNone) return error;
+  if (renameat(dir_fd_, temporary_.c_str(), dir_fd_, name_.c_str()) != 0) {
+    return EntryClass(errno);
+  }
   in_place_ = true;
+  ForgetTemporaryFile();
   // Only the directory on the disk makes the new name last: until then a power cut may bring
   // the old file back after "Done!".
-  return FlushDirectory(ParentDirectory(target_));
+  return FlushDirectory(dir_fd_);
 }
 
 }  // namespace purgolix::platform

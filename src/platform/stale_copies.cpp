@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <climits>
 
+#include "platform/capabilities.hpp"
 #include "platform/foreign_lock.hpp"
 
 namespace purgolix::platform {
@@ -61,11 +63,15 @@ bool SharedByHosts(int dir_fd) {
 // id is a leftover of an earlier process that had the same id.
 bool ProcessGone(pid_t pid) { return pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH); }
 
-// The entry `name` of `dir_fd` is a copy of this user's, left by a run that is gone.
+// A copy of this owner's could have been left by a run of this user's, or by a run that
+// gave the copy away before it was killed.
+bool CouldBeOurs(uid_t owner) { return owner == geteuid() || HasEffectiveCapability(CAP_CHOWN); }
+
+// The entry `name` of `dir_fd` is a copy that a run of ours left, and that run is gone.
 bool IsStale(int dir_fd, const char* name, pid_t maker) {
   struct stat st {};
   if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || !ProcessGone(maker)) return false;
+  if (!S_ISREG(st.st_mode) || !CouldBeOurs(st.st_uid) || !ProcessGone(maker)) return false;
   const int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat opened {};
@@ -94,15 +100,19 @@ std::optional<pid_t> CopyMaker(std::string_view name) {
   return static_cast<pid_t>(*pid);
 }
 
-void RemoveStaleCopies(const std::string& dir) {
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  const int dir_fd = dirfd(listing);
-  if (!SharedByHosts(dir_fd)) {
-    while (const dirent* entry = readdir(listing)) {
-      const auto maker = CopyMaker(entry->d_name);
-      if (maker && IsStale(dir_fd, entry->d_name, *maker)) unlinkat(dir_fd, entry->d_name, 0);
-    }
+// The listing goes through a handle of its own, so that the caller's keeps its offset.
+void RemoveStaleCopies(int dir_fd) {
+  if (SharedByHosts(dir_fd)) return;
+  const int listing_fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_fd < 0) return;
+  DIR* listing = fdopendir(listing_fd);
+  if (listing == nullptr) {
+    close(listing_fd);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    const auto maker = CopyMaker(entry->d_name);
+    if (maker && IsStale(dir_fd, entry->d_name, *maker)) unlinkat(dir_fd, entry->d_name, 0);
   }
   closedir(listing);
 }

@@ -20,10 +20,12 @@ std::string CopyName(pid_t pid, int attempt);
 // sign or leading zeros); nothing otherwise.
 std::optional<pid_t> CopyMaker(std::string_view name);
 
-// Removes from `dir` every copy whose run no longer exists: a regular file of the copy's name
-// form, owned by this user, whose process is not running on this host and that no run holds
-// locked. Nothing is removed on a file system that other hosts share.
-void RemoveStaleCopies(const std::string& dir);
+// Removes from the directory open on `dir_fd` every copy whose run no longer exists: a
+// regular file of the copy's name form whose process is not running on this host and that
+// no run holds locked, owned by this user, or by anyone when this run may give files away
+// (as a run that could do so gives its copy the owner of the file it replaces). Nothing is
+// removed on a file system that other hosts share.
+void RemoveStaleCopies(int dir_fd);
 
 // Marks the open copy `fd` as in use for as long as it stays open, for runs in other
 // process namespaces, which cannot see this process.

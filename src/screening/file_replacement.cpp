@@ -12,8 +12,7 @@ constexpr int kReplacementChannel = 1;
 
 void ReplaceFile(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
-  channels.CloseChannels({});
-  io::FlushDiskBuffers(channels, {state.process_file.view(), state.replacement_file.view()});
+  io::CloseAndFlush(channels, {state.process_file.view(), state.replacement_file.view()});
   if (PresenceProbe(runtime, state.process_file.view())) {
     io::CheckRemovable(channels, state.process_file.view());
   }

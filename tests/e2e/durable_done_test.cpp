@@ -1,15 +1,19 @@
 // "Done!" means the new file is on the disk under its name: the copy is written out, renamed
-// over the file to process, and the directory written out before the message. The disk
-// buffers are flushed for the file systems of the two files only, never for every one.
+// over the file to process, and the directory written out before the message. Before all
+// that the run writes out the two files it names, and nothing of other programs: no whole
+// file system is flushed.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/call_trace.hpp"
+#include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/strace_run.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -65,16 +69,40 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
   EXPECT_LT(flushed, done) << "the directory is not written out between the rename and Done!";
   ASSERT_LT(done, end);
 
-  EXPECT_EQ(Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_sync; }), end)
-      << "every file system of the host was flushed";
-  const std::size_t synced =
-      Find(trace, 0, [](const TracedCall& c) { return c.number == SYS_syncfs; });
-  ASSERT_LT(synced, renamed) << "the file systems of the two files were not flushed first";
   for (const TracedCall& c : trace.calls) {
-    if (c.number == SYS_syncfs) {
-      EXPECT_EQ(c.detail.rfind(folder, 0), 0u) << c.detail;
-    }
+    EXPECT_TRUE(c.number != SYS_sync && c.number != SYS_syncfs) << "a whole file system flushed";
   }
+  const std::string notice = folder + "/NOTICE.TXT";
+  for (const std::string& file : {letter, notice}) {
+    const std::size_t synced = Find(
+        trace, 0, [&](const TracedCall& c) { return c.number == SYS_fsync && c.detail == file; });
+    EXPECT_LT(synced, renamed) << file << " was not written out first";
+  }
+}
+
+// Writing the directory out is the one step after the rename. When the disk refuses it the
+// failure is reported, but the new file already stands under the name, whole, and no copy
+// is left.
+TEST(DurableDone, AFailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
+  ScratchDir dir;
+  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+  dir.Write("BADWORDS.CTL", "darn\r\n");
+  dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
+  dir.Write("NOTICE.TXT", "This letter was withdrawn.\r\n");
+  // Only the calls on the folder itself are traced: its fsync is the directory flush.
+  const auto r = RunPurgolixStraced(
+      dir.path(), {"-P", dir.path().string(), "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
+  if (!r) GTEST_SKIP() << "strace is not installed";
+  if (r->exit_status != 0) GTEST_SKIP() << "strace cannot trace the run here";
+  EXPECT_TRUE(EndsWithReport(r->output, RunBannerOutput() + "Replacing File, Please Wait...",
+                             "Device I/O error"))
+      << ::testing::PrintToString(r->output);
+  EXPECT_EQ(dir.Read("LETTER.TXT"), "This letter was withdrawn.\r\n");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 4u) << "a copy was left";
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(FaultSignal, DuringTheCopyTheNewFileIsRemoved) {
 // Fails while the new file is created before it is noted for removal: a signal that comes
 // as its creation returns leaves it behind.
 TEST(FaultSignal, RightAfterTheNewFileIsCreatedItIsRemovedToo) {
-  ExpectNothingLeftBySignalAt({SYS_openat, "/.PURGOLIX."});
+  ExpectNothingLeftBySignalAt({SYS_openat, ".PURGOLIX."});
 }
 
 // ---- The file-size limit ----

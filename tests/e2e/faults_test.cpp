@@ -327,17 +327,29 @@ TEST(FaultFileHandles, AFirstRunsProbeNeedsASecondHandleToo) {
   EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "");
 }
 
-// With one handle more than the probe needs, a replacing run goes through.
-TEST(FaultFileHandles, FiveAreEnoughForAReplacement) {
+// A replacement holds three handles at once: the replacement file, the directory of the file
+// to process and the new file in it. With one fewer the new file cannot be made: the failure
+// of its open, the file to process as it was and no copy left; with three a replacing run
+// goes through.
+TEST(FaultFileHandles, AReplacementNeedsThreeBesideTheStandardOnes) {
   SKIP_IF_SANITIZED();
-  ScratchDir dir;
-  LayScreeningRun(dir.path(), kRudeLetter);
-  FaultRun run;
-  run.open_files_limit = 5;
-  const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.output, kReplacing + "Done!\r\n");
-  EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+  for (const rlim_t limit : {rlim_t{5}, rlim_t{6}}) {
+    SCOPED_TRACE(limit);
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    const DirSnapshot before(dir.path());
+    FaultRun run;
+    run.open_files_limit = limit;
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    EXPECT_EQ(r.exit_status, 0);
+    if (limit == 5) {
+      EXPECT_TRUE(Reported(r, kReplacing, "Path/File access error"));
+      EXPECT_TRUE(Unchanged(before, dir.path()));
+    } else {
+      EXPECT_EQ(r.output, kReplacing + "Done!\r\n");
+      EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+    }
+  }
 }
 
 // ---- Files far too large ----

@@ -10,6 +10,7 @@
 #include "support/fault_fixtures.hpp"
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
+#include "support/strace_run.hpp"
 #include "support/unprivileged_run.hpp"
 
 namespace purgolix::testing {
@@ -63,6 +64,40 @@ TEST(ReplacedFile, KeepsThePermissionBitsOwnerAndGroupOfTheFileItReplaces) {
     EXPECT_EQ(new_facts.st_uid, old_facts.st_uid);
     EXPECT_EQ(new_facts.st_gid, old_facts.st_gid);
   }
+}
+
+// An ordinary user may not give a file away: the new file stays the runner's, and that is
+// no failure. The permission bits are carried all the same.
+TEST(ReplacedFile, OfAnotherOwnerBecomesTheOrdinaryRunnersOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: a file of another owner cannot be made";
+  ScratchDir dir;
+  LayScreeningRun(dir);
+  ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
+  const fs::path letter = dir.path() / "LETTER.TXT";
+  ASSERT_EQ(chown(letter.c_str(), 0, 0), 0);
+  ASSERT_EQ(chmod(letter.c_str(), 0666), 0);
+  EXPECT_EQ(RunUnprivilegedIn(dir.path()).output, kReplacing + "Done!\r\n");
+  EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+  const struct stat facts = Facts(letter);
+  EXPECT_EQ(facts.st_uid, kUnprivilegedUser);
+  EXPECT_EQ(facts.st_mode & 07777, 0666u);
+}
+
+// The mode is given to the copy last, just before it is written out and renamed: when the
+// host refuses it, the copy is not put in place, never wider than the old file was. The old
+// file stays as it was and no copy is left.
+TEST(ReplacedFile, AModeThatCannotBeGivenLeavesTheOldFileAsItWas) {
+  ScratchDir dir;
+  LayScreeningRun(dir);
+  ASSERT_EQ(chmod((dir.path() / "LETTER.TXT").c_str(), 0640), 0);
+  const DirSnapshot before(dir.path());
+  const auto r =
+      RunPurgolixStraced(dir.path(), {"-e", "trace=fchmod", "-e", "inject=fchmod:error=EIO"});
+  if (!r) GTEST_SKIP() << "strace is not installed";
+  if (r->exit_status != 0) GTEST_SKIP() << "strace cannot trace the run here";
+  EXPECT_TRUE(EndsWithReport(r->output, kReplacing, "Device I/O error"))
+      << ::testing::PrintToString(r->output);
+  EXPECT_TRUE(Unchanged(before, dir.path()));
 }
 
 // The replacement file is opened for writing alone when reading is refused (mode 0200 to an

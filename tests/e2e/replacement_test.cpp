@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/report_matcher.hpp"
 #include "support/run_binary.hpp"
@@ -80,14 +82,32 @@ TEST_F(ReplacementTest, AReadOnlyReplacementIsReadAndLeftUnchanged) {
   EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "the new file is an ordinary one";
 }
 
-// The file is deleted and created anew, and a file the tool creates is spelled in upper case.
-TEST_F(ReplacementTest, TheNewFileTakesTheUpperCaseSpelling) {
-  std::filesystem::rename(dir_.path() / "LETTER.TXT", dir_.path() / "letter.txt");
-  dir_.Write("NOTICE.TXT", "withheld\r\n");
-  EXPECT_EQ(Run().output, kReplacing + "Done!\r\n");
-  EXPECT_EQ(dir_.Read("LETTER.TXT"), "withheld\r\n");
-  EXPECT_FALSE(dir_.Exists("letter.txt"));
-  EXPECT_EQ(FileCount(), 4u);
+// The new file takes the old one's entry, spelled as it is on disk, so that other programs,
+// scripts and links that name the file reach the new text; only a file the tool creates
+// where none was (the missing replacement file above) is spelled in upper case.
+TEST_F(ReplacementTest, TheReplacedFileKeepsTheSpellingItHasOnDisk) {
+  namespace fs = std::filesystem;
+  ScratchDir elsewhere;
+  for (const std::string spelling : {"letter.txt", "Letter.Txt", "LETTER.TXT"}) {
+    SCOPED_TRACE(spelling);
+    fs::remove(dir_.path() / "LETTER.TXT");
+    dir_.Write(spelling, kLetter);
+    dir_.Write("NOTICE.TXT", "withheld\r\n");
+    fs::remove(elsewhere.path() / "link");
+    fs::create_symlink(dir_.path() / spelling, elsewhere.path() / "link");
+    EXPECT_EQ(Run().output, kReplacing + "Done!\r\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::vector<std::string> expected{"BADWORDS.CTL", "NOTICE.TXT", "PURGOLIX.CFG", spelling};
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(dir_.Read(spelling), "withheld\r\n");
+    EXPECT_EQ(ReadFile(elsewhere.path() / "link"), "withheld\r\n");
+    fs::rename(dir_.path() / spelling, dir_.path() / "LETTER.TXT");
+  }
 }
 
 struct BadReplacement {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "support/fault_fixtures.hpp"
 #include "support/fault_runner.hpp"
 #include "support/run_binary.hpp"
+#include "support/unprivileged_run.hpp"
 
 namespace purgolix::testing {
 namespace {
@@ -53,7 +55,7 @@ TEST(StaleCopies, TheCopyOfARunKilledOutrightIsRemovedByTheNextRun) {
   LayReplacingRun(dir);
   FaultRun killed;
   killed.signal = SIGKILL;
-  killed.signal_at_return_of = SyscallPoint{SYS_fsync, ""};  // the copy's, before its rename
+  killed.signal_at_return_of = SyscallPoint{SYS_fsync, ".PURGOLIX."};  // before its rename
   const FaultRunResult r = RunPurgolixFaulted(dir.path(), killed);
   if (!r.traced) GTEST_SKIP() << "the run cannot be traced here";
   ASSERT_EQ(r.term_signal, SIGKILL);
@@ -66,15 +68,16 @@ TEST(StaleCopies, TheCopyOfARunKilledOutrightIsRemovedByTheNextRun) {
   EXPECT_EQ(Copies(dir.path()), std::vector<std::string>{});
 }
 
-// Only a regular file of this user, named exactly as a copy, whose process is gone and that
-// no run holds, is removed.
+// Only a regular file named exactly as a copy, whose process is gone and that no run holds,
+// is removed; of another owner only by a run that may give files away (root), as such a run
+// gives its copy the owner of the file it replaces.
 TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   ScratchDir dir;
   LayReplacingRun(dir);
   const std::string gone = std::to_string(GonePid());
   const std::string running = std::to_string(getpid());
   const std::string copy = ".PURGOLIX." + gone + ".";
-  const std::vector<std::string> removed = {copy + "0", copy + "99", copy + "100"};
+  std::vector<std::string> removed = {copy + "0", copy + "99", copy + "100"};
   for (const std::string& name : removed) dir.Write(name, kNotice);
   std::vector<std::string> kept = {
       copy + "00",
@@ -95,7 +98,7 @@ TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   dir.Write(copy + "3", kNotice);
   const bool chowned =
       chown((dir.path() / (copy + "3")).c_str(), geteuid() + 4242, static_cast<gid_t>(-1)) == 0;
-  if (chowned) kept.push_back(copy + "3");
+  if (chowned) removed.push_back(copy + "3");
   // A run in another process namespace, where its id means nothing, holds its copy locked.
   dir.Write(copy + "4", kNotice);
   const LockHolder holder(dir.path() / (copy + "4"), LockKind::kOfdWrite);
@@ -109,6 +112,47 @@ TEST(StaleCopies, OnlyTheCopiesOfRunsThatAreGoneAreRemoved) {
   }
   EXPECT_EQ(dir.Read("TARGET"), kNotice);
   if (!chowned) GTEST_SKIP() << "not root: a file of another owner cannot be made";
+}
+
+// An ordinary user's run never removes a copy of another owner's, stale as it may be.
+TEST(StaleCopies, AnOrdinaryRunKeepsAnotherOwnersCopy) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: a file of another owner cannot be made";
+  ScratchDir dir;
+  LayReplacingRun(dir);
+  const std::string copy = ".PURGOLIX." + std::to_string(GonePid()) + ".0";
+  dir.Write(copy, kNotice);
+  ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
+  ASSERT_EQ(chown((dir.path() / copy).c_str(), 0, 0), 0);
+  EXPECT_EQ(RunUnprivilegedIn(dir.path()).output, kReplaced);
+  EXPECT_EQ(Copies(dir.path()), std::vector<std::string>{copy});
+}
+
+// A run as root gives its copy the owner of the file it replaces just before the rename;
+// killed there, it leaves a copy of that owner, which the next run of root, or of that
+// owner, removes.
+TEST(StaleCopies, ACopyARootRunGaveAwayIsRemovedByTheNextRunOfEither) {
+  if (geteuid() != 0) GTEST_SKIP() << "not root: a copy of another owner cannot be made";
+  for (const bool next_by_owner : {false, true}) {
+    SCOPED_TRACE(next_by_owner ? "the owner's run" : "root's run");
+    ScratchDir dir;
+    LayReplacingRun(dir);
+    ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
+    FaultRun killed;
+    killed.signal = SIGKILL;
+    killed.signal_at_return_of = SyscallPoint{SYS_fsync, ".PURGOLIX."};
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), killed);
+    if (!r.traced) GTEST_SKIP() << "the run cannot be traced here";
+    ASSERT_EQ(r.term_signal, SIGKILL);
+    ASSERT_EQ(Copies(dir.path()).size(), 1u);
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path() / Copies(dir.path())[0]).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUnprivilegedUser);
+
+    const RunResult next = next_by_owner ? RunUnprivilegedIn(dir.path()) : RunPurgolix(dir.path());
+    EXPECT_EQ(next.output, kReplaced);
+    EXPECT_EQ(dir.Read("LETTER.TXT"), kNotice);
+    EXPECT_EQ(Copies(dir.path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "io/failure.hpp"
 #include "platform/file_system.hpp"
+#include "support/fake_file_system.hpp"
 #include "support/scratch_cwd.hpp"
 
 namespace purgolix::io {
@@ -76,6 +77,24 @@ TEST_F(ChannelReplacementTest, ARefusedNewFileRaisesAsAnOpenAtTheCallersSite) {
     EXPECT_EQ(f.where().offset, LocationOf(site).offset);
   }
   EXPECT_EQ(Entries(), 2u);
+}
+
+// The replacement's first step: what a channel still holds reaches its file before that file
+// is written out to the disk, then the two named files are; a name the rules refuse is
+// passed over (it fails where it is opened), and nothing else is flushed.
+TEST(CloseAndFlush, WritesOutTheClosedChannelsFilesThenTheNamedOnes) {
+  testing::FakeFileSystem files;
+  files.files["/WORK/LETTER.TXT"] = "a darn letter\r\n";
+  MemoryPool pool;
+  ChannelTable channels(pool, files);
+  channels.OpenChannel("open.txt", 3, ChannelMode::kWriting);
+  channels.WriteLine(3, "held");
+  CloseAndFlush(channels, {"letter.txt", "a*b", "notice.txt"});
+  EXPECT_FALSE(channels.IsOpen(3));
+  using Flushed = std::pair<std::string, std::optional<std::string>>;
+  EXPECT_EQ(files.flushed, (std::vector<Flushed>{{"/WORK/OPEN.TXT", "held\r\n"},
+                                                 {"/WORK/LETTER.TXT", "a darn letter\r\n"},
+                                                 {"/WORK/NOTICE.TXT", std::nullopt}}));
 }
 
 }  // namespace

@@ -63,8 +63,11 @@ std::string Detail(pid_t pid, const user_regs_struct& regs) {
     case SYS_rename:
       return PeekBytes(pid, regs.rsi, 4096, true);
     case SYS_renameat:
-    case SYS_renameat2:
-      return PeekBytes(pid, regs.r10, 4096, true);
+    case SYS_renameat2: {
+      const std::string name = PeekBytes(pid, regs.r10, 4096, true);
+      if (name.starts_with('/') || static_cast<int>(regs.rdx) == AT_FDCWD) return name;
+      return FileOfDescriptor(pid, regs.rdx) + "/" + name;
+    }
     case SYS_write:
       return regs.rdi == 1 ? PeekBytes(pid, regs.rsi, regs.rdx, false) : std::string();
     default:

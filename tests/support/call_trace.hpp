@@ -12,7 +12,8 @@ namespace purgolix::testing {
 struct TracedCall {
   long number = -1;
   // fsync, fdatasync, syncfs: the file of the descriptor. rename, renameat, renameat2: the
-  // new name. write to standard output: the bytes. Otherwise empty.
+  // new name, as a path from the root when it is named in a directory held open. write to
+  // standard output: the bytes. Otherwise empty.
   std::string detail;
 };
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.hpp"
@@ -28,6 +29,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::set<std::string> unlisted;
   // The most bytes each read delivers, taken in turn (at least one while any remain).
   std::vector<std::size_t> read_sizes;
+  // Each file written out to the disk by FlushFiles, in order, with the bytes it then held
+  // (nothing for a path that names no file).
+  std::vector<std::pair<std::string, std::optional<std::string>>> flushed;
 
   bool CurrentDirectory(std::string& into) override {
     into = "/WORK";
@@ -42,6 +46,9 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::OpenedFile Open(const std::string& host_path, platform::Access access) override;
   platform::HostError Create(const std::string& host_path) override;
   platform::HostError CreateRefusal(const std::string& host_path) override;
+  platform::HostError RemovalRefusal(const std::string& /*host_path*/) override {
+    return platform::HostError::kNone;
+  }
   bool HandlesFree(int /*count*/) override { return true; }
   platform::IoResult ReadAt(int fd, std::uint64_t offset, std::span<std::uint8_t> into) override;
   platform::IoResult WriteAt(int fd, std::uint64_t offset,
@@ -50,7 +57,13 @@ class FakeFileSystem final : public platform::FileSystem {
   std::uint64_t Size(int fd) override;
   platform::HostError Close(int fd) override;
   platform::HostError Remove(const std::string& host_path) override;
-  void FlushFileSystemsOf(std::span<const std::string> /*host_paths*/) override {}
+  void FlushFiles(std::span<const std::string> host_paths) override {
+    for (const std::string& path : host_paths) {
+      const auto file = files.find(path);
+      flushed.emplace_back(
+          path, file == files.end() ? std::nullopt : std::optional<std::string>(file->second));
+    }
+  }
 
   std::size_t open_handles() const { return handles_.size(); }
 

@@ -140,10 +140,21 @@ std::string TraceePath(pid_t pid, unsigned long long address) {
   return path;
 }
 
+std::string TraceeFileOf(pid_t pid, unsigned long long fd) {
+  std::error_code error;
+  return fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), error)
+      .string();
+}
+
 bool Matches(pid_t pid, const user_regs_struct& regs, const SyscallPoint& point) {
   if (static_cast<long>(regs.orig_rax) != point.number) return false;
-  return point.number != SYS_openat ||
-         TraceePath(pid, regs.rsi).find(point.path_part) != std::string::npos;
+  if (point.number == SYS_openat) {
+    return TraceePath(pid, regs.rsi).find(point.path_part) != std::string::npos;
+  }
+  if (point.number == SYS_fsync) {
+    return TraceeFileOf(pid, regs.rdi).find(point.path_part) != std::string::npos;
+  }
+  return true;
 }
 
 // Follows the run from system call to system call up to the return of the first one that
@@ -160,6 +171,7 @@ bool SignalAtReturn(pid_t pid, const FaultRun& run, FaultRunResult& result) {
   ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   bool entering = true;
   bool matched = false;
+  int countdown = -1;  // calls to enter up to the one whose return is the point
   int pass_signal = 0;
   for (;;) {
     if (ptrace(PTRACE_SYSCALL, pid, nullptr, pass_signal) != 0) return true;
@@ -176,7 +188,10 @@ bool SignalAtReturn(pid_t pid, const FaultRun& run, FaultRunResult& result) {
     if (entering) {
       user_regs_struct regs{};
       ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
-      matched = Matches(pid, regs, *run.signal_at_return_of);
+      if (countdown < 0 && Matches(pid, regs, *run.signal_at_return_of)) {
+        countdown = run.signal_at_return_of->calls_after + 1;
+      }
+      matched = countdown > 0 && --countdown == 0;
     } else if (matched) {
       kill(pid, run.signal);
       result.signal_sent = true;
@@ -226,6 +241,7 @@ FaultRunResult RunPurgolixFaulted(const fs::path& dir, const FaultRun& run) {
 
   FaultRunResult result;
   const bool running = !run.signal_at_return_of || SignalAtReturn(pid, run, result);
+  if (result.signal_sent && run.after_signal) run.after_signal(pid);
   Follow(pid, pipe_fds[0], run, deadline, result);
   if (pipe_fds[0] >= 0) close(pipe_fds[0]);
   if (running) Reap(pid, deadline, result);

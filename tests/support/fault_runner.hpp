@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,12 @@ enum class StdoutKind {
 };
 
 // A system call of the run, by number; for an open (openat), only one whose path holds
-// `path_part`.
+// `path_part`, for an fsync only one of a file whose path holds it. The point is that call,
+// or the call that comes `calls_after` calls after it.
 struct SyscallPoint {
   long number = -1;
   std::string path_part;
+  int calls_after = 0;
 };
 
 struct FaultRun {
@@ -38,6 +41,9 @@ struct FaultRun {
   // Or sent exactly as the first such call returns, before the program has done anything
   // more: the run is traced up to that call. Needs ptrace and x86-64.
   std::optional<SyscallPoint> signal_at_return_of;
+  // Called with the run's process id once that signal is sent, while the run is no longer
+  // traced: a stop signal lets the test change the world under a stopped run, and go on.
+  std::function<void(pid_t)> after_signal;
   // The run is killed when it lasts longer: a hang guard, not a measure of speed.
   std::chrono::seconds time_limit{30};
   // Measures the program's peak resident memory. The test process's own memory would count

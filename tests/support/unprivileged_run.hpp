@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "support/run_binary.hpp"
@@ -17,6 +18,10 @@ inline constexpr uid_t kUnprivilegedUser = 65534;
 // Gives `dir` and everything below it to the unprivileged user when the test runs as root
 // (a fatal test failure when it cannot).
 void GiveToUnprivilegedUser(const std::filesystem::path& dir);
+
+// The binary as the unprivileged user can reach it: under root, a copy outside the build
+// tree, which may lie in a folder that only root may enter.
+const std::string& BinaryForUnprivilegedUser();
 
 // The binary run in `dir`, as the unprivileged user when the test runs as root.
 RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input = {});
