@@ -367,9 +367,49 @@ bool IsEventReport(std::uint8_t final_byte, std::string_view parameters) {
   return final_byte == 'M' && p && p->count == 3;
 }
 
+// How many digits a row or column of a cursor report may have.
+constexpr std::size_t kMostReportDigits = 5;
+
+// The length of the cursor report that starts `bytes`; 0 when they cannot begin one, and
+// npos when they end before it does.
+std::size_t CursorReportLength(std::string_view bytes) {
+  std::size_t at = 0;
+  const auto next_is = [&](char c) { return at < bytes.size() && bytes[at] == c; };
+  const auto digits = [&] {
+    const std::size_t first = at;
+    while (at < bytes.size() && at - first <= kMostReportDigits && bytes[at] >= '0' &&
+           bytes[at] <= '9') {
+      ++at;
+    }
+    return at - first <= kMostReportDigits;
+  };
+  if (!next_is('\x1b')) return 0;
+  ++at;
+  if (at == bytes.size()) return std::string_view::npos;
+  if (!next_is('[')) return 0;
+  ++at;
+  if (!digits()) return 0;
+  if (at == bytes.size()) return std::string_view::npos;
+  if (!next_is(';')) return 0;
+  ++at;
+  if (!digits()) return 0;
+  if (at == bytes.size()) return std::string_view::npos;
+  return next_is('R') ? at + 1 : 0;
+}
+
 constexpr int kModifyOtherKeys = 27;
 constexpr int kX10MouseBytes = 3;
 }  // namespace
+
+std::optional<CursorReportSpan> FindCursorReport(std::string_view bytes) {
+  for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
+       start = bytes.find('\x1b', start + 1)) {
+    const std::size_t length = CursorReportLength(bytes.substr(start));
+    if (length == std::string_view::npos) return CursorReportSpan{start, bytes.size() - start};
+    if (length > 0) return CursorReportSpan{start, length, true};
+  }
+  return std::nullopt;
+}
 
 KeyDecoder::KeyDecoder(bool utf8_terminal) : utf8_terminal_(utf8_terminal) {}
 

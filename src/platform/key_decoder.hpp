@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,5 +72,15 @@ class KeyDecoder {
   int mouse_bytes_left_ = 0;  // of an X10 mouse report
   std::optional<std::pair<int, int>> cursor_report_;
 };
+
+// Where a cursor report (ESC [ row ; column R) stands among bytes read from the terminal.
+struct CursorReportSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool complete = false;  // false: the bytes end in what may be the beginning of one
+};
+
+// The first complete cursor report in `bytes`, or else the beginning of one at their end.
+std::optional<CursorReportSpan> FindCursorReport(std::string_view bytes);
 
 }  // namespace purgolix::platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -474,6 +475,44 @@ TEST(KeyDecoder, WhatLooksLikeACursorReportButIsNotOne) {
     FeedAll(decoder, c.bytes, out);
     EXPECT_EQ(out, c.keys);
     EXPECT_EQ(decoder.TakeCursorReport(), std::nullopt);
+  }
+}
+
+// Finding a late cursor report among the bytes the terminal holds: the first whole one, or
+// the beginning of one at their end, which more bytes may complete.
+TEST(FindCursorReport, FindsAWholeReportOrTheBeginningOfOneAtTheEnd) {
+  struct Case {
+    std::string bytes;
+    std::optional<CursorReportSpan> found;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"\x1b[12;40R", CursorReportSpan{0, 8, true}},
+      {"ab\x1b[1;1Rcd", CursorReportSpan{2, 6, true}},
+      {"\x1b[A\x1b\x1b[;R", CursorReportSpan{4, 4, true}},
+      {"\x1b[1;1R\x1b[2;2R", CursorReportSpan{0, 6, true}},
+      {"\x1b[99999;99999R", CursorReportSpan{0, 14, true}},
+      // Its beginning, at the end only.
+      {"a\x1b", CursorReportSpan{1, 1, false}},
+      {"\x1b[", CursorReportSpan{0, 2, false}},
+      {"\x1b[12;4", CursorReportSpan{0, 6, false}},
+      {"\x1b[12;x", std::nullopt},
+      // Not a report: another final byte, more parameters, too many digits, a marker.
+      {"\x1b[1;5D", std::nullopt},
+      {"\x1b[5R", std::nullopt},
+      {"\x1b[1;2;3R", std::nullopt},
+      {"\x1b[123456;1R", std::nullopt},
+      {"\x1b[?1;1R", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const std::optional<CursorReportSpan> found = FindCursorReport(c.bytes);
+    ASSERT_EQ(found.has_value(), c.found.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->start, c.found->start);
+    EXPECT_EQ(found->length, c.found->length);
+    EXPECT_EQ(found->complete, c.found->complete);
   }
 }
 
