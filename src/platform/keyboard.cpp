@@ -90,9 +90,12 @@ std::optional<ScreenPosition> Keyboard::AwaitCursorReport(int timeout_ms) {
   return std::exchange(report_, std::nullopt);
 }
 
+// Past kLateReportMs the query counts as never answered: its report is no longer looked for.
 bool Keyboard::TakeLateCursorReport(int wait_ms) {
+  const long long now = NowMs();
+  if (report_outstanding_ && now >= query_ms_ + kLateReportMs) report_outstanding_ = false;
   if (!report_outstanding_) return false;
-  const long long until = NowMs() + wait_ms;
+  const long long until = std::min(now + wait_ms, query_ms_ + kLateReportMs);
   std::string bytes;
   for (;;) {
     const std::optional<CursorReportSpan> found = FindCursorReport(bytes);

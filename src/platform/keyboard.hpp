@@ -50,7 +50,8 @@ class Keyboard final : public Keys {
 
   // How long after its query a cursor report may still come: over a slow link (a round
   // trip of a few hundred milliseconds) well past the query's own timeout. A terminal that
-  // never answers costs the run no more than this in all.
+  // never answers costs the run no more than this in all; a report later still is taken as
+  // any key sequence (it is no key to the answer editor either way).
   static constexpr int kLateReportMs = 800;
 
  private:
