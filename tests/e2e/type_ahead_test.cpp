@@ -135,7 +135,9 @@ class LateCursorReportTest : public TypeAheadTest {
     EXPECT_NE(session_->ScreenText().find("shell got: [" + road.shell_got + "]"), std::string::npos)
         << session_->ScreenText();
     EXPECT_EQ(session_->WaitForExit(), 0);
-    if (road.config.empty()) EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+    if (road.config.empty()) {
+      EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+    }
   }
 };
 
