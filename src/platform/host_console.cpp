@@ -41,7 +41,7 @@ void HostConsole::Wire(int screen_fd, int keyboard_fd) {
   const bool utf8 = (screen_fd >= 0 || keyboard_fd >= 0) && LocaleIsUtf8();
   if (keyboard_fd >= 0) {
     devices_.keyboard = &keyboard_.emplace(keyboard_fd, utf8);
-    devices_.key_watch = &key_watch_.emplace(keyboard_fd);
+    devices_.key_watch = &key_watch_.emplace(*keyboard_);
   }
   if (devices_.input_redirected) devices_.redirected_input = &input_.emplace(STDIN_FILENO);
   // No signal may find the terminal changed without the handlers that put it back.
@@ -67,9 +67,12 @@ int HostConsole::ControllingTerminal() {
   return tty_fd_;
 }
 
+// A cursor report still on its way would reach the shell, which shows it: it is awaited a
+// short while, under the run's mode, where it is not echoed.
 void HostConsole::Restore() {
   if (restored_) return;
   restored_ = true;
+  if (keyboard_) keyboard_->AwaitLateCursorReport();
   LeaveRunMode();
 }
 

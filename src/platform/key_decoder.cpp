@@ -10,6 +10,14 @@
 //                               or @ (Ctrl-Shift) instead
 //   ESC [ [ A..E                the Linux console's F1-F5 (not CSI grammar)
 //   ESC <letter or digit>       Alt with that key
+//   CSI <code> ; <modifier> u   a key by its character code (the kitty keyboard protocol,
+//                               xterm's formatOtherKeys); the code may carry :<shifted>, the
+//                               modifier :<event> (3: the key let go)
+//   CSI 27 ; <modifier> ; <code> ~   the same in xterm's modifyOtherKeys
+//
+// Reports that no key sends are events, not keys: the cursor report CSI row ; column R, the
+// mouse in X10 form (CSI M and three bytes), urxvt's (CSI b ; x ; y M) and SGR's
+// (CSI < b ; x ; y M or m), focus in and out (CSI I, CSI O).
 //
 // Any other complete CSI sequence (parameter bytes 0x30-0x3F, intermediate bytes 0x20-0x2F, a
 // final byte 0x40-0x7E) is one unknown key, so that no part of it reaches an answer as text.
@@ -38,7 +46,10 @@ constexpr int kShift = 2;
 constexpr int kCtrl = 5;
 constexpr int kCtrlShift = 6;
 constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
 constexpr int kCtrlBit = 4;
+// Caps Lock and Num Lock, which the kitty keyboard protocol reports with every key.
+constexpr int kLockBits = 64 | 128;
 
 enum Form : std::uint8_t { kCsiForm = 1, kSs3Form = 2, kBothForms = 3 };
 
@@ -173,8 +184,8 @@ Key CtrlVariantOf(Key plain) {
 // Alt or Meta with any of these keys, Ctrl with the others (Ctrl-Up, Ctrl-Del, ...), any
 // modifier with a function key (Shift-F1 is not F1 on the PC).
 Key ApplyModifier(Key plain, int modifier) {
-  if (modifier <= kPlain) return plain;
-  const int bits = modifier - 1;
+  const int bits = modifier <= kPlain ? 0 : (modifier - 1) & ~kLockBits;
+  if (bits == 0) return plain;
   if ((bits & ~(kShiftBit | kCtrlBit)) != 0 || plain.kind == KeyKind::kFunction) {
     return kUnknownKey;
   }
@@ -238,7 +249,167 @@ Key CharacterKey(char32_t code_point) {
   return byte && *byte >= 0x80 ? Key::Byte(*byte) : kUnknownKey;
 }
 
+// A key named by its character code, as CSI ... u and modifyOtherKeys send it.
+struct CodedKey {
+  int code = 0;
+  int shifted = 0;  // the character with Shift, where the terminal says; 0 otherwise
+  int modifier = kPlain;
+  int event = 1;  // 1 pressed, 2 repeated, 3 let go
+};
+
+constexpr int kLetGo = 3;
+constexpr int kKeypadEnter = 57414;
+
+// The kitty protocol's codes of keys that only modify or lock: pressing one is no key.
+constexpr bool IsModifierCode(int code) {
+  return (code >= 57358 && code <= 57360) || (code >= 57441 && code <= 57454);
+}
+
+// Up to three ':'-separated numbers, 0 where left out; empty for anything else.
+std::optional<std::array<int, 3>> SubValues(std::string_view text) {
+  std::array<int, 3> values{};
+  std::size_t index = 0;
+  for (const char c : text) {
+    if (c == ':') {
+      if (++index == values.size()) return std::nullopt;
+    } else if (c >= '0' && c <= '9') {
+      values[index] = std::min(values[index] * 10 + (c - '0'), 99999);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return values;
+}
+
+// code[:shifted[:base]] ; modifier[:event] ; text. The text (codes of the characters typed)
+// is not needed: the key's own code says it.
+std::optional<CodedKey> ParseCodedKey(std::string_view text) {
+  std::array<std::string_view, 3> fields{};
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t end = text.find(';');
+    fields[count++] = text.substr(0, end);
+    if (end == std::string_view::npos) break;
+    if (count == fields.size()) return std::nullopt;
+    text.remove_prefix(end + 1);
+  }
+  const auto key = SubValues(fields[0]);
+  const auto modifier = SubValues(fields[1]);
+  if (!key || !modifier || !SubValues(fields[2].substr(0, fields[2].find(':')))) {
+    return std::nullopt;
+  }
+  return CodedKey{(*key)[0], (*key)[1], std::max((*modifier)[0], kPlain),
+                  (*modifier)[1] == 0 ? 1 : (*modifier)[1]};
+}
+
+// A letter with Ctrl is its Ctrl-letter key, as is each of [ \ ] ^ _ (Esc, Ctrl-\, Ctrl-],
+// 30 and 31).
+std::optional<std::uint8_t> CtrlByte(int code) {
+  if (code >= 'a' && code <= 'z') return static_cast<std::uint8_t>(code - 'a' + 1);
+  if (code >= 'A' && code <= '_') return static_cast<std::uint8_t>(code - 'A' + 1);
+  return std::nullopt;
+}
+
+// A character typed without Ctrl or Alt; with Shift only where the terminal names the shifted
+// character or the key is a letter.
+Key CharacterOfCode(const CodedKey& k, bool shift) {
+  int code = k.code;
+  if (shift && k.shifted != 0) {
+    code = k.shifted;
+  } else if (shift && code >= 'a' && code <= 'z') {
+    code -= 0x20;
+  } else if (shift) {
+    return kUnknownKey;
+  }
+  if (code >= 0x20 && code < 0x7F) return Key::Byte(static_cast<std::uint8_t>(code));
+  return code >= 0xA0 ? CharacterKey(static_cast<char32_t>(code)) : kUnknownKey;
+}
+
+// The keys the answer editor knows, by code; anything else with these modifiers is unknown.
+// Empty for no key at all: a key let go, a modifier key pressed on its own.
+std::optional<Key> DecodeCodedKey(const CodedKey& k) {
+  if (k.event == kLetGo || IsModifierCode(k.code)) return std::nullopt;
+  const int bits = (k.modifier - 1) & ~kLockBits;
+  const bool shift = (bits & kShiftBit) != 0;
+  const bool alt = (bits & kAltBit) != 0;
+  const bool ctrl = (bits & kCtrlBit) != 0;
+  if ((bits & ~(kShiftBit | kAltBit | kCtrlBit)) != 0) return kUnknownKey;
+  switch (k.code) {
+    case '\r':
+    case kKeypadEnter:
+      if (alt) return kUnknownKey;
+      return Key::Byte(ctrl ? 10 : 13);  // Ctrl-Enter is the PC's line feed
+    case 0x1B:
+      return alt || ctrl ? kUnknownKey : Key::Byte(0x1B);
+    case '\t':
+      if (alt || ctrl) return kUnknownKey;
+      return shift ? Of(KeyKind::kShiftTab) : Key::Byte('\t');
+    case 0x7F:
+    case 0x08:
+      return alt ? kUnknownKey : Key::Byte(8);
+    default:
+      break;
+  }
+  if (ctrl && !alt) {
+    const std::optional<std::uint8_t> byte = CtrlByte(k.code);
+    return byte ? Key::Byte(*byte) : kUnknownKey;
+  }
+  if (alt && !ctrl && k.code < 0x80) return AltKey(static_cast<std::uint8_t>(k.code));
+  if (alt || ctrl) return kUnknownKey;
+  return CharacterOfCode(k, shift);
+}
+
+// Mouse reports in urxvt's and SGR's forms and the focus reports: complete events.
+bool IsEventReport(std::uint8_t final_byte, std::string_view parameters) {
+  if (parameters.empty()) return final_byte == 'I' || final_byte == 'O';
+  if (parameters.front() == '<') return final_byte == 'M' || final_byte == 'm';
+  const std::optional<Parameters> p = ParseParameters(parameters);
+  return final_byte == 'M' && p && p->count == 3;
+}
+
+// How many digits a row or column of a cursor report may have.
+constexpr std::size_t kMostReportDigits = 5;
+
+// The length of the cursor report that starts `bytes`; 0 when they cannot begin one, and
+// npos when they end before it does.
+std::size_t CursorReportLength(std::string_view bytes) {
+  std::size_t at = 0;
+  const auto next_is = [&](char c) { return at < bytes.size() && bytes[at] == c; };
+  const auto digits = [&] {
+    const std::size_t first = at;
+    while (at < bytes.size() && at - first <= kMostReportDigits && bytes[at] >= '0' &&
+           bytes[at] <= '9') {
+      ++at;
+    }
+    return at - first <= kMostReportDigits;
+  };
+  if (!next_is('\x1b')) return 0;
+  ++at;
+  if (at == bytes.size()) return std::string_view::npos;
+  if (!next_is('[')) return 0;
+  ++at;
+  if (!digits()) return 0;
+  if (at == bytes.size()) return std::string_view::npos;
+  if (!next_is(';')) return 0;
+  ++at;
+  if (!digits()) return 0;
+  if (at == bytes.size()) return std::string_view::npos;
+  return next_is('R') ? at + 1 : 0;
+}
+
+constexpr int kModifyOtherKeys = 27;
+constexpr int kX10MouseBytes = 3;
 }  // namespace
+
+std::optional<CursorReportSpan> FindCursorReport(std::string_view bytes) {
+  for (std::size_t start = bytes.find('\x1b'); start != std::string_view::npos;
+       start = bytes.find('\x1b', start + 1)) {
+    const std::size_t length = CursorReportLength(bytes.substr(start));
+    if (length == std::string_view::npos) return CursorReportSpan{start, bytes.size() - start};
+    if (length > 0) return CursorReportSpan{start, length, true};
+  }
+  return std::nullopt;
+}
 
 KeyDecoder::KeyDecoder(bool utf8_terminal) : utf8_terminal_(utf8_terminal) {}
 
@@ -256,6 +427,8 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& out) {
       return FeedLinuxFunction(byte, out);
     case State::kUtf8:
       return FeedUtf8(byte, out);
+    case State::kX10Mouse:
+      return FeedX10Mouse();
   }
 }
 
@@ -366,9 +539,31 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<Key>& out) {
   if (--continuations_left_ == 0) Finish(CharacterKey(code_point_), out);
 }
 
+// The three bytes of an X10 mouse report (button, column, row, each 32 more than its value)
+// may be any bytes at all.
+void KeyDecoder::FeedX10Mouse() {
+  if (--mouse_bytes_left_ == 0) Reset();
+}
+
 void KeyDecoder::CompleteCsi(std::uint8_t final_byte, std::vector<Key>& out) {
+  if (has_intermediate_ || malformed_) return Finish(kUnknownKey, out);
+  if (final_byte == 'M' && parameters_.empty()) {
+    state_ = State::kX10Mouse;
+    mouse_bytes_left_ = kX10MouseBytes;
+    return;
+  }
+  if (IsEventReport(final_byte, parameters_)) return Reset();
+  if (final_byte == 'u') {
+    const std::optional<CodedKey> coded = ParseCodedKey(parameters_);
+    const std::optional<Key> key = coded ? DecodeCodedKey(*coded) : kUnknownKey;
+    return key ? Finish(*key, out) : Reset();
+  }
   const std::optional<Parameters> p = ParseParameters(parameters_);
-  if (has_intermediate_ || malformed_ || !p) return Finish(kUnknownKey, out);
+  if (!p) return Finish(kUnknownKey, out);
+  if (final_byte == '~' && p->count == 3 && p->value[0] == kModifyOtherKeys) {
+    const std::optional<Key> key = DecodeCodedKey({p->value[2], 0, std::max(p->value[1], kPlain)});
+    return key ? Finish(*key, out) : Reset();
+  }
   // Row ; column R is the terminal's answer to ESC [ 6 n. It shadows xterm's Ctrl- and
   // Shift-F3 (CSI 1 ; m R), which would only have been unknown keys anyway.
   if (final_byte == 'R' && p->count == 2) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,7 @@ class KeyDecoder {
   std::optional<std::pair<int, int>> TakeCursorReport();
 
  private:
-  enum class State : std::uint8_t { kGround, kEsc, kCsi, kSs3, kLinuxFunction, kUtf8 };
+  enum class State : std::uint8_t { kGround, kEsc, kCsi, kSs3, kLinuxFunction, kUtf8, kX10Mouse };
 
   void FeedGround(std::uint8_t byte, std::vector<Key>& out);
   void FeedEsc(std::uint8_t byte, std::vector<Key>& out);
@@ -44,6 +45,7 @@ class KeyDecoder {
   void FeedSs3(std::uint8_t byte, std::vector<Key>& out);
   void FeedLinuxFunction(std::uint8_t byte, std::vector<Key>& out);
   void FeedUtf8(std::uint8_t byte, std::vector<Key>& out);
+  void FeedX10Mouse();
   void StartUtf8(std::uint8_t lead, std::vector<Key>& out);
   void CompleteCsi(std::uint8_t final_byte, std::vector<Key>& out);
   void HoldParameter(std::uint8_t byte);
@@ -67,7 +69,18 @@ class KeyDecoder {
   int continuations_left_ = 0;
   std::uint8_t next_low_ = 0x80;
   std::uint8_t next_high_ = 0xBF;
+  int mouse_bytes_left_ = 0;  // of an X10 mouse report
   std::optional<std::pair<int, int>> cursor_report_;
 };
+
+// Where a cursor report (ESC [ row ; column R) stands among bytes read from the terminal.
+struct CursorReportSpan {
+  std::size_t start = 0;
+  std::size_t length = 0;
+  bool complete = false;  // false: the bytes end in what may be the beginning of one
+};
+
+// The first complete cursor report in `bytes`, or else the beginning of one at their end.
+std::optional<CursorReportSpan> FindCursorReport(std::string_view bytes);
 
 }  // namespace purgolix::platform

@@ -5,10 +5,14 @@
 
 namespace purgolix::platform {
 
-std::size_t TerminalKeyWatch::Waiting() const { return BytesWaiting(fd_); }
+std::size_t TerminalKeyWatch::Waiting() {
+  keyboard_.TakeLateCursorReport(0);
+  return keyboard_.Unread();
+}
 
 bool TerminalKeyWatch::WaitReadable(int timeout_ms) {
-  return platform::WaitReadable(fd_, timeout_ms);
+  if (!platform::WaitReadable(keyboard_.fd(), timeout_ms)) return false;
+  return !keyboard_.TakeLateCursorReport(0) || keyboard_.Unread() > 0;
 }
 
 void TerminalKeyWatch::LeaveKeysForTheShell(bool for_the_shell) {

@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "platform/fd_io.hpp"
@@ -49,7 +51,11 @@ bool Keyboard::KeyWaiting() {
   return !keys_.empty();
 }
 
+// The bytes are read rather than flushed unseen, so that a late cursor report among them
+// is known to have come.
 void Keyboard::FlushTypeAhead() {
+  std::uint8_t byte = 0;
+  while (BytesWaiting(fd_) > 0 && ReadFromTerminal(0, byte)) Feed(byte);
   tcflush(fd_, TCIFLUSH);
   std::vector<Key> dropped;
   decoder_.TimedOut(dropped);
@@ -59,12 +65,13 @@ void Keyboard::FlushTypeAhead() {
 }
 
 std::optional<ScreenPosition> Keyboard::AwaitCursorReport(int timeout_ms) {
-  const long long deadline = NowMs() + timeout_ms;
+  query_ms_ = NowMs();
+  const long long deadline = query_ms_ + timeout_ms;
+  report_.reset();
+  report_outstanding_ = true;
   std::string typed;
-  std::optional<ScreenPosition> at;
   for (;;) {
-    if (const auto report = decoder_.TakeCursorReport()) {
-      at = ScreenPosition{report->first, report->second};
+    if (report_) {
       if (const auto start = typed.rfind('\x1b'); start != std::string::npos) {
         typed.erase(start);  // the report's own bytes
       }
@@ -80,8 +87,40 @@ std::optional<ScreenPosition> Keyboard::AwaitCursorReport(int timeout_ms) {
   decoder_.TimedOut(dropped);
   keys_.clear();  // decoded again when they are read for good
   PutBack(typed);
-  return at;
+  return std::exchange(report_, std::nullopt);
 }
+
+// Past kLateReportMs the query counts as never answered: its report is no longer looked for.
+bool Keyboard::TakeLateCursorReport(int wait_ms) {
+  const long long now = NowMs();
+  if (report_outstanding_ && now >= query_ms_ + kLateReportMs) report_outstanding_ = false;
+  if (!report_outstanding_) return false;
+  const long long until = std::min(now + wait_ms, query_ms_ + kLateReportMs);
+  std::string bytes;
+  for (;;) {
+    const std::optional<CursorReportSpan> found = FindCursorReport(bytes);
+    if (found && found->complete) {
+      bytes.erase(found->start, found->length);
+      report_outstanding_ = false;
+      break;
+    }
+    long long wait = std::max(until - NowMs(), 0LL);
+    if (found) wait = std::max<long long>(wait, kEscTimeoutMs);
+    std::uint8_t byte = 0;
+    if (!ReadFromTerminal(static_cast<int>(wait), byte)) break;
+    bytes.push_back(static_cast<char>(byte));
+  }
+  PutBack(bytes);
+  return !report_outstanding_;
+}
+
+void Keyboard::AwaitLateCursorReport() {
+  if (!report_outstanding_) return;
+  const long long left = query_ms_ + kLateReportMs - NowMs();
+  TakeLateCursorReport(static_cast<int>(std::max(left, 0LL)));
+}
+
+std::size_t Keyboard::Unread() const { return BytesWaiting(fd_) + held_.size(); }
 
 // One byte into the decoder, waiting at most `timeout_ms`; false when none came.
 bool Keyboard::ReadByte(int timeout_ms) {
@@ -112,10 +151,15 @@ bool Keyboard::ReadFromTerminal(int timeout_ms, std::uint8_t& byte) {
   return true;
 }
 
+// A cursor report answers the query, whenever it comes.
 void Keyboard::Feed(std::uint8_t byte) {
   std::vector<Key> keys;
   decoder_.Feed(byte, keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
+  if (const auto report = decoder_.TakeCursorReport()) {
+    report_ = ScreenPosition{report->first, report->second};
+    report_outstanding_ = false;
+  }
 }
 
 // Into the terminal's input again (TIOCSTI), where the system allows it: then whatever reads

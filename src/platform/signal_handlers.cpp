@@ -65,9 +65,10 @@ struct sigaction TakeOver(int signal_number, const struct sigaction& action) {
   return before;
 }
 
-void Install(int signal_number, void (*handler)(int)) {
+void Install(int signal_number, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
+  action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
 }
@@ -125,7 +126,8 @@ void InstallExitHandlers() {
   TakeOver(SIGTSTP, stop);
   sigprocmask(SIG_SETMASK, &before, nullptr);
   // Ignoring CONT never keeps a process stopped, so the run takes its terminal back then too.
-  Install(SIGCONT, OnContinue);
+  // The call that a stop broke off goes on afterwards, as if there had been no stop.
+  Install(SIGCONT, OnContinue, SA_RESTART);
   std::atexit(RestoreAtExit);
 }
 

@@ -60,8 +60,17 @@ void WriteBytes(const Bytes& bytes) {
   }
 }
 
+// A setting stopped by SIGTTOU (the run in the background) is interrupted once the process
+// continues: it is made again, now in the foreground.
+bool SetTerminal(int fd, const termios& settings) {
+  while (tcsetattr(fd, TCSANOW, &settings) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 void SetKeyboard(const termios& settings) {
-  if (saved.keyboard_fd >= 0) tcsetattr(saved.keyboard_fd, TCSANOW, &settings);
+  if (saved.keyboard_fd >= 0) SetTerminal(saved.keyboard_fd, settings);
 }
 
 // A process in the background that changes the terminal is stopped for it (SIGTTOU).
@@ -80,17 +89,21 @@ termios RunSettings(termios settings) {
 
 }  // namespace
 
+// Armed before the mode is set: a run started in the background is stopped by that setting,
+// and the continue that brings it to the foreground then puts the run's mode in force.
 void EnterRunMode(int keyboard_fd, int screen_fd, std::string_view restore_bytes) {
   armed = 0;
   handed_back = 0;
   saved.keyboard_fd = -1;
-  if (keyboard_fd >= 0 && tcgetattr(keyboard_fd, &saved.settings) == 0) {
-    saved.run_settings = RunSettings(saved.settings);
-    if (tcsetattr(keyboard_fd, TCSANOW, &saved.run_settings) == 0) saved.keyboard_fd = keyboard_fd;
-  }
   saved.screen_fd = screen_fd;
   StoreInTurn(saved.restore, restore_index, restore_bytes);
+  const bool has_settings = keyboard_fd >= 0 && tcgetattr(keyboard_fd, &saved.settings) == 0;
+  if (has_settings) {
+    saved.run_settings = RunSettings(saved.settings);
+    saved.keyboard_fd = keyboard_fd;
+  }
   armed = 1;
+  if (has_settings && !SetTerminal(keyboard_fd, saved.run_settings)) saved.keyboard_fd = -1;
 }
 
 void NoteRestoreBytes(std::string_view restore_bytes) {
@@ -109,7 +122,7 @@ void LeaveKeysForTheShell(bool for_the_shell) {
   const auto enter = static_cast<tcflag_t>(ICRNL);
   tcflag_t& input = saved.run_settings.c_iflag;
   input = for_the_shell && EnterArrivedAsLineFeed() ? (input | enter) : (input & ~enter);
-  if (InForeground()) tcsetattr(saved.keyboard_fd, TCSANOW, &saved.run_settings);
+  if (InForeground()) SetTerminal(saved.keyboard_fd, saved.run_settings);
 }
 
 void LeaveRunMode() {

@@ -10,7 +10,8 @@ namespace {
 // Every sequence this renderer sends (CSI = ESC [):
 //   CSI row ; col H        cursor position
 //   CSI 0 ; fg ; bg [; 5] m  colours: fg 30-37 / 90-97, bg 40-47, 5 blink
-//   CSI 2 K                erase the row in the current colours
+//   CSI n X                erase n cells from the cursor in the current colours: a row's
+//                          screen columns, which on a wider terminal are not the whole row
 //   ESC D                  index: down one row, scrolling at the region's bottom
 //   CSI top ; bottom r     scroll region; CSI r resets it (both home the cursor)
 //   CSI ? 25 l / h         hide / show the cursor
@@ -19,7 +20,6 @@ namespace {
 //   BEL                    the beep
 //   CSI 6 n                where is the cursor? (answered CSI row ; col R)
 constexpr std::string_view kCsi = "\x1b[";
-constexpr std::string_view kEraseRow = "\x1b[2K";
 constexpr std::string_view kIndex =
     "\x1b"
     "D";
@@ -202,7 +202,9 @@ void VtRenderer::AppendPosition(std::string& out, int row, int column) {
 
 void VtRenderer::EraseRow(int row) {
   MoveCursor(row, 1);
-  out_ += kEraseRow;
+  out_ += kCsi;
+  out_ += std::to_string(columns_);
+  out_ += 'X';
 }
 
 void VtRenderer::PutGlyph(std::uint8_t byte) {

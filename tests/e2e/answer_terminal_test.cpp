@@ -56,6 +56,20 @@ TEST_F(AnswerTerminalTest, AnswersAreEditedWithTheTerminalsKeys) {
   EXPECT_TRUE(session_->cursor_visible());
 }
 
+// With mouse tracking left on by another program, a click and a wheel step come as X10
+// reports between the keys; they store nothing. Keys in the kitty protocol's form are the
+// keys: Enter ends the answer, Ctrl-U erases it.
+TEST_F(AnswerTerminalTest, MouseReportsStoreNothingAndKeysSentByCodeAreKeys) {
+  START_OR_SKIP();
+  ASSERT_TRUE(session_->WaitForText("File To Process:")) << session_->ScreenText();
+  session_->Send("ab\x1b[M *%\x1b[M#*%c\x1b[M`*%d\x1b[13u");
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  session_->Send("xy\x1b[117;5un\x1b[27;5;109~");
+  ASSERT_EQ(session_->WaitForExit(), 0) << session_->ScreenText();
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abcd\r\nn\r\n");
+  EXPECT_EQ(session_->RowText(4), "File To Process: abcd");
+}
+
 TEST_F(AnswerTerminalTest, CtrlCShowsBreakAfterTheTypedTextAndWritesNothing) {
   START_OR_SKIP();
   ASSERT_TRUE(session_->WaitForText("File To Process:")) << session_->ScreenText();

@@ -120,6 +120,37 @@ TEST_F(ConsoleTerminalTest, AFreshKeyEndsAPauseAndIsLeftUnread) {
       << session_->ScreenText();
 }
 
+// The terminal answers the cursor query only once the run has given up on it: the report
+// that comes in a pause is no key and does not end it; the key typed afterwards does, and
+// is left unread.
+TEST_F(ConsoleTerminalTest, ALateCursorReportDoesNotEndAPause) {
+  PtyOptions options;
+  options.cursor_report_delay = std::chrono::milliseconds(400);
+  if (!StartFunction(
+          [] {
+            StartedConsole started;
+            io::Console& console = started.console;
+            console.PrintText("pausing", true);
+            console.Pause(3600);
+            console.PrintText(console.KeyWaiting() ? "ended by a key" : "ended by no key", true);
+            console.PrintText("then: " + Describe(console.ReadKey()), true);
+            return 0;
+          },
+          options)) {
+    GTEST_SKIP() << skip_reason_;
+  }
+  ASSERT_TRUE(session_->WaitForText("pausing"));
+  ASSERT_TRUE(session_->WaitUntil([&] { return session_->delayed_answer_sent(); }));
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("q");
+  ASSERT_EQ(session_->WaitForExit(), 0);
+  EXPECT_NE(session_->ScreenText().find("ended by a key"), std::string::npos)
+      << session_->ScreenText();
+  EXPECT_NE(session_->ScreenText().find("then: " + Describe(platform::Key::Byte('q'))),
+            std::string::npos)
+      << session_->ScreenText();
+}
+
 TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
   START_OR_SKIP([]() -> int {
     StartedConsole started;

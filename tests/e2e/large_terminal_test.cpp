@@ -65,5 +65,26 @@ TEST_F(LargeTerminalTest, TheScreenIsTheTop255ColumnsAnd255RowsAndScrollsAsAWhol
   EXPECT_TRUE(NothingBeyondTheScreen());
 }
 
+// Clearing the screen blanks its 255 columns alone: what earlier output left right of them
+// stays, in each row of the screen.
+TEST_F(LargeTerminalTest, ClearingTheScreenLeavesTheColumnsBeyondItAlone) {
+  if (!Start()) GTEST_SKIP() << skip_reason_;
+  std::string earlier;
+  for (int row = 1; row <= 3; ++row) earlier += std::string(kSize, 'o') + "\r\n";
+  session_->Preload(earlier);
+  ASSERT_TRUE(session_->WaitForText(kPrompt));
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(session_->Cell(row, kScreen).glyph, " ");
+    std::string beyond;
+    for (int column = kScreen + 1; column <= kSize; ++column) {
+      beyond += session_->Cell(row, column).glyph;
+    }
+    EXPECT_EQ(beyond, std::string(kSize - kScreen, 'o'));
+  }
+  session_->Send("\x03");
+  ASSERT_TRUE(session_->WaitForText("Hit any key to return to system"));
+}
+
 }  // namespace
 }  // namespace purgolix::testing

@@ -77,6 +77,55 @@ TEST_F(SignalsTerminalTest, AStopAtThePromptGivesTheShellItsTerminalUntilTheJobC
   EXPECT_TRUE(ShellSettings());
 }
 
+// Started in the background, the run is stopped as it sets its terminal mode; `fg`, after a
+// line of input to the shell, brings it to the foreground.
+constexpr const char* kBackgroundShell =
+    "set -m; \"$0\" & read line; fg >/dev/null; echo \"job status $?\"";
+
+class BackgroundStartTest : public SignalsTerminalTest {
+ protected:
+  // Starts the run in the background and brings it to the foreground once it is stopped.
+  void StartInTheBackgroundThenFg() {
+    START_OR_SKIP({}, kBackgroundShell);
+    std::optional<pid_t> pid;
+    ASSERT_TRUE(session_->WaitUntil([&] {
+      pid = session_->ProcessRunning(PURGOLIX_BINARY);
+      return pid.has_value();
+    }));
+    ASSERT_TRUE(session_->WaitUntilStopped(*pid)) << "a run in the background was not stopped";
+    EXPECT_TRUE(ShellSettings()) << "the stopped run changed the shell's terminal";
+    session_->Send("\r");
+    ASSERT_TRUE(session_->WaitUntil([&] { return RunMode(); })) << session_->ScreenText();
+  }
+};
+
+// Once in the foreground the run's mode is in force: no echo, Enter ends an answer.
+TEST_F(BackgroundStartTest, TheDialogueWorksOnceTheRunIsBroughtToTheForeground) {
+  StartInTheBackgroundThenFg();
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(session_->WaitForText("File To Process:")) << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("abc\r");
+  ASSERT_TRUE(session_->WaitForText("File To Replace With:")) << session_->ScreenText();
+  session_->Send("d\r");
+  ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
+  EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+  EXPECT_TRUE(ShellSettings());
+}
+
+// One key, not echoed and without an Enter, ends the closing key wait.
+TEST_F(BackgroundStartTest, TheKeyWaitTakesOneKeyOnceTheRunIsBroughtToTheForeground) {
+  dir_.Write("PURGOLIX.CFG", "NODIR\\X.TXT\r\nnotice.txt\r\n");
+  StartInTheBackgroundThenFg();
+  if (HasFatalFailure() || IsSkipped()) return;
+  ASSERT_TRUE(session_->WaitForText("Hit any key to return to system")) << session_->ScreenText();
+  ASSERT_TRUE(session_->WaitUntilWaitingForInput());
+  session_->Send("k");
+  ASSERT_TRUE(session_->WaitForText("job status 0")) << session_->ScreenText();
+  EXPECT_EQ(session_->ScreenText().find("systemk"), std::string::npos) << session_->ScreenText();
+  EXPECT_TRUE(ShellSettings());
+}
+
 // Stopped, the run has given the terminal back; the program that holds it next (here the
 // shell, in raw mode with the cursor hidden) keeps it as it set it when the stopped run is
 // ended by `kill`, which continues it in the background.

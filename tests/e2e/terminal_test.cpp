@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/pty_test.hpp"
@@ -73,6 +74,22 @@ TEST_F(TerminalTest, AScreeningRunClearsTheScreenAndShowsTheBannerInItsColours) 
 // The user's cursor is a steady beam. A screening run never sets a cursor shape, so it leaves
 // the beam alone; the first run's dialogue sets its own and, at the end, resets the shape to
 // the terminal's default, the nearest it can come to the user's.
+// The manual shows the banner as the screen does: each line led by the filled square.
+TEST(Manual, DrawsTheBannersSquareAsTheScreenShowsIt) {
+  std::ifstream page(std::filesystem::path(PURGOLIX_EXAMPLES).parent_path() / "man" / "purgolix.1");
+  ASSERT_TRUE(page.good());
+  int banner_lines = 0;
+  for (std::string line; std::getline(page, line);) {
+    if (line.find("Purgolix! Version") == std::string::npos &&
+        line.find("Copyright (C) 1996") == std::string::npos) {
+      continue;
+    }
+    ++banner_lines;
+    EXPECT_EQ(line.rfind("\\[u25A0] ", 0), 0u) << line;  // U+25A0, as kMarker
+  }
+  EXPECT_GT(banner_lines, 0);
+}
+
 TEST_F(TerminalTest, OnlyARunThatSetACursorShapeResetsIt) {
   struct Case {
     const char* run;

@@ -102,6 +102,69 @@ TEST_F(TypeAheadTest, OnAScreeningRunTheShellGetsTheKeysTypedAhead) {
   }
 }
 
+// ---- A cursor report that comes after its query timed out ----
+
+struct LateRoad {
+  std::string name;
+  std::string config;             // empty: the first run's dialogue
+  std::vector<std::string> keys;  // each typed once the run waits for a key
+  std::string shell_got;          // the bytes of the shell's next line, in hex
+};
+
+class LateCursorReportTest : public TypeAheadTest {
+ protected:
+  // The run on a terminal that answers the cursor query 400 ms late, then the shell's line.
+  void Run(const LateRoad& road) {
+    std::filesystem::remove(dir_.path() / "PURGOLIX.CFG");
+    if (!road.config.empty()) dir_.Write("PURGOLIX.CFG", road.config);
+    dir_.Write("LETTER.TXT", "Hello there\r\n");
+    dir_.Write("BADWORDS.CTL", "darn\r\n");
+    PtyOptions options;
+    options.cursor_report_delay = std::chrono::milliseconds(400);
+    START_OR_SKIP(Typed::kBeforeTheRun, "", options,
+                  "\"$0\"; IFS= read -r line; "
+                  "echo \"shell got: [$(printf %s \"$line\" | od -An -tx1 | tr -d ' \\n')]\"");
+    ASSERT_TRUE(session_->WaitUntil([&] { return session_->delayed_answer_sent(); }));
+    for (const std::string& key : road.keys) {
+      ASSERT_TRUE(session_->WaitUntilWaitingForInput()) << session_->ScreenText();
+      session_->Send(key);
+    }
+    ASSERT_TRUE(session_->WaitUntil([&] { return !session_->ProcessRunning(PURGOLIX_BINARY); }));
+    session_->Send("xy\r");
+    ASSERT_TRUE(session_->WaitForText("shell got: [")) << session_->ScreenText();
+    EXPECT_NE(session_->ScreenText().find("shell got: [" + road.shell_got + "]"), std::string::npos)
+        << session_->ScreenText();
+    EXPECT_EQ(session_->WaitForExit(), 0);
+    if (road.config.empty()) {
+      EXPECT_EQ(dir_.Read("PURGOLIX.CFG"), "abc\r\nd\r\n");
+    }
+  }
+};
+
+// Over a slow link the terminal answers the cursor query when the run has long given up
+// waiting and gone on. Wherever the run then is, the report is no key: the pause lasts on and
+// ends at the key typed in it, which stays for the shell; the key wait and the dialogue take
+// the keys typed; a run that is over before the report comes waits for it. The shell's next
+// line never holds it.
+TEST_F(LateCursorReportTest, ALateCursorReportIsNoKeyAndNeverReachesTheShell) {
+  const LateRoad roads[] = {
+      {"a clean run", "letter.txt\r\nnotice.txt\r\n", {}, "7879"},
+      {"the pause", "absent.txt\r\nnotice.txt\r\n", {"q"}, "717879"},
+      {"the key wait", "NODIR\\X.TXT\r\nnotice.txt\r\n", {"k"}, "7879"},
+      {"the dialogue", "", {"abc\r", "d\r"}, "7879"},
+  };
+  const bool keys_go_back = TerminalTakesKeysBack();
+  for (const LateRoad& road : roads) {
+    SCOPED_TRACE(road.name);
+    if (road.name == "the pause" && !keys_go_back) {
+      std::cout << "[  SKIPPED ] a key read with a late report: no TIOCSTI here\n";
+      continue;
+    }
+    Run(road);
+    if (IsSkipped()) return;
+  }
+}
+
 // ---- Standard input in non-blocking mode ----
 
 // Runs the binary with standard input from a pipe in non-blocking mode and no terminal,

@@ -20,7 +20,7 @@ class FakeKeyWatch final : public platform::KeyWatch {
   explicit FakeKeyWatch(const FakeClock& clock) : clock_(clock) {}
   void At(std::int64_t t, std::size_t waiting) { script_[t] = waiting; }
 
-  std::size_t Waiting() const override {
+  std::size_t Waiting() override {
     std::size_t waiting = 0;
     for (const auto& [t, count] : script_) {
       if (t <= clock_.NowNanoseconds()) waiting = count;

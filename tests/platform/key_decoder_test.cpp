@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -195,6 +196,7 @@ TEST(KeyDecoder, ModifiersGiveTheCtrlKeysOrTheirOwnUnknownKey) {
       {"\x1b[7@", {K(KeyKind::kCtrlHome)}},  // rxvt Ctrl-Shift-Home
       {"\x1bO5D", {K(KeyKind::kCtrlLeft)}},  // older terminals, modifier alone
       {"\x1b[;5D", {K(KeyKind::kCtrlLeft)}},
+      {"\x1b[1;69D", {K(KeyKind::kCtrlLeft)}},  // kitty, Caps Lock on
       // Keys without a Ctrl form of their own, Alt and Meta, modified function keys.
       {"\x1b[1;5A", {kUnknown}},
       {"\x1bOa", {kUnknown}},  // rxvt Ctrl-Up
@@ -230,7 +232,7 @@ TEST(KeyDecoder, SwallowsAnyOtherCsiSequenceWhole) {
       {"\x1b[2 q\x1b[D", {kUnknown, K(KeyKind::kLeft)}},   // an intermediate byte
       {"\x1b[99$~x", {kUnknown, B('x')}},                  // '$' after a number that is no key
       {"\x1b[1 2D\x1b[D", {kUnknown, K(KeyKind::kLeft)}},  // a parameter after an intermediate
-      {"\x1b[Ix", {kUnknown, B('x')}},
+      {"\x1b[1Ix", {kUnknown, B('x')}},
       {"\x1b[[Zx", {kUnknown, B('x')}},
       {"\x1bOzx", {kUnknown, B('x')}},
       {"\x1b[" + std::string(100, '1') + ";5D\x1b[D", {kUnknown, K(KeyKind::kLeft)}},
@@ -239,9 +241,11 @@ TEST(KeyDecoder, SwallowsAnyOtherCsiSequenceWhole) {
   ExpectAll(cases);
 }
 
+// Three numbers before M are urxvt's mouse report, no key at all (see below).
 TEST(KeyDecoder, EveryFinalByteEndsACsiSequenceAsOneKey) {
   for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
     for (const std::string parameters : {"?1", "1;3;5", "4 "}) {
+      if (final_byte == 'M' && parameters == "1;3;5") continue;
       const std::string bytes = "\x1b[" + parameters + static_cast<char>(final_byte) + "x";
       EXPECT_EQ(Decode(bytes), (std::vector<Key>{kUnknown, B('x')}))
           << testing::PrintToString(bytes);
@@ -356,6 +360,90 @@ TEST(KeyDecoder, WithoutUtf8HighBytesAreCharactersAsTheyAre) {
   ExpectAll(cases, false);
 }
 
+// The kitty keyboard protocol (CSI code ; modifier u, with :shifted and :event where its
+// flags ask for them) and xterm's modifyOtherKeys (CSI 27 ; modifier ; code ~) name the keys
+// by character code: those the answer editor knows decode as the keys themselves.
+TEST(KeyDecoder, KeysSentByCharacterCodeAreTheKeysTheyName) {
+  const KeysCase cases[] = {
+      // kitty: Ctrl-C, Esc, Enter and the editor's other keys.
+      {"\x1b[99;5u", {B(3)}},
+      {"\x1b[27u", {B(27)}},
+      {"\x1b[13u", {B(13)}},
+      {"\x1b[57414u", {B(13)}},  // Enter of the keypad
+      {"\x1b[9u", {B(9)}},
+      {"\x1b[9;2u", {K(KeyKind::kShiftTab)}},
+      {"\x1b[127u", {B(8)}},
+      {"\x1b[13;2u", {B(13)}},
+      {"\x1b[13;5u", {B(10)}},  // Ctrl-Enter: the line feed, which the editor ignores
+      // Ctrl-letters, Ctrl-Shift as Ctrl, and the Ctrl forms of [ \ ].
+      {"\x1b[97;5u", {B(1)}},
+      {"\x1b[122;5u", {B(26)}},
+      {"\x1b[99;6u", {B(3)}},
+      {"\x1b[92;5u", {B(0x1C)}},
+      {"\x1b[93;5u", {B(0x1D)}},
+      {"\x1b[91;5u", {B(27)}},
+      // Lock keys in force change nothing; events: pressed and repeated count, let go does not.
+      {"\x1b[99;69u", {B(3)}},
+      {"\x1b[99;133u", {B(3)}},
+      {"\x1b[99;5:1u", {B(3)}},
+      {"\x1b[99;5:2u", {B(3)}},
+      {"\x1b[99;5:3ux", {B('x')}},
+      // Every key sent as a code: characters, Shift from the letter or the shifted code.
+      {"\x1b[97u", {B('a')}},
+      {"\x1b[97;2u", {B('A')}},
+      {"\x1b[49:33;2u", {B('!')}},
+      {"\x1b[49;2u", {kUnknown}},  // Shift-1, with no word of what it types
+      {"\x1b[97;;97u", {B('a')}},  // with the text typed
+      {"\x1b[233u", {B(0x82)}},    // é
+      {"\x1b[8364u", {kUnknown}},  // €, not in the code page
+      // Shift, Ctrl or Caps Lock pressed on its own is no key.
+      {"\x1b[57441;2ux", {B('x')}},
+      {"\x1b[57442;5ux", {B('x')}},
+      {"\x1b[57358ux", {B('x')}},
+      // Alt with a letter or digit; other modifiers and combinations are keys the editor lacks.
+      {"\x1b[97;3u", {Alt('A')}},
+      {"\x1b[55;3u", {Alt('7')}},
+      {"\x1b[99;7u", {kUnknown}},
+      {"\x1b[99;9u", {kUnknown}},
+      {"\x1b[27;3u", {kUnknown}},
+      {"\x1b[9;5u", {kUnknown}},
+      {"\x1b[49;5u", {kUnknown}},
+      {"\x1b[57376u", {kUnknown}},  // F13
+      {"\x1b[u", {kUnknown}},
+      {"\x1b[1:2:3:4u", {kUnknown}},
+      // modifyOtherKeys.
+      {"\x1b[27;5;99~", {B(3)}},
+      {"\x1b[27;5;13~", {B(10)}},
+      {"\x1b[27;2;13~", {B(13)}},
+      {"\x1b[27;2;9~", {K(KeyKind::kShiftTab)}},
+      {"\x1b[27;5;97~", {B(1)}},
+      {"\x1b[27;1;27~", {B(27)}},
+      {"\x1b[27;5;127~", {B(8)}},
+      {"\x1b[27;3;120~", {Alt('X')}},
+      {"\x1b[27;5;9~", {kUnknown}},
+      {"\x1b[28;5;99~", {kUnknown}},
+  };
+  ExpectAll(cases);
+}
+
+// Reports that the terminal sends on its own (mouse tracking left on by another program,
+// focus reporting) are events: no key at all, and no byte of them a character.
+TEST(KeyDecoder, MouseAndFocusReportsAreNoKeys) {
+  const KeysCase cases[] = {
+      {"a\x1b[M *%c", {B('a'), B('c')}},            // X10: a click
+      {"a\x1b[M`*%c", {B('a'), B('c')}},            // a wheel step
+      {"\x1b[M#\xff\xffx", {B('x')}},               // far out: any byte
+      {"\x1b[M\x1b[A\x1b[D", {K(KeyKind::kLeft)}},  // three bytes, whatever they are
+      {"\x1b[M \xc3\xa9x", {B('x')}},               // never UTF-8
+      {"\x1b[<0;12;5Mx\x1b[<0;12;5m", {B('x')}},    // SGR: pressed, let go
+      {"\x1b[32;12;5Mx", {B('x')}},                 // urxvt
+      {"\x1b[Ix\x1b[O", {B('x')}},                  // focus in, out
+      {"\x1b[M *%\x1b[M *%\x1b[<64;1;1M", {}},      // back to back
+  };
+  ExpectAll(cases);
+  EXPECT_EQ(DecodeThenTimeOut("\x1b[M *"), std::vector<Key>{kUnknown}) << "cut short";
+}
+
 TEST(KeyDecoder, CursorReportIsKeptAndIsNoKey) {
   KeyDecoder decoder(true);
   std::vector<Key> out;
@@ -387,6 +475,44 @@ TEST(KeyDecoder, WhatLooksLikeACursorReportButIsNotOne) {
     FeedAll(decoder, c.bytes, out);
     EXPECT_EQ(out, c.keys);
     EXPECT_EQ(decoder.TakeCursorReport(), std::nullopt);
+  }
+}
+
+// Finding a late cursor report among the bytes the terminal holds: the first whole one, or
+// the beginning of one at their end, which more bytes may complete.
+TEST(FindCursorReport, FindsAWholeReportOrTheBeginningOfOneAtTheEnd) {
+  struct Case {
+    std::string bytes;
+    std::optional<CursorReportSpan> found;
+  };
+  const Case cases[] = {
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"\x1b[12;40R", CursorReportSpan{0, 8, true}},
+      {"ab\x1b[1;1Rcd", CursorReportSpan{2, 6, true}},
+      {"\x1b[A\x1b\x1b[;R", CursorReportSpan{4, 4, true}},
+      {"\x1b[1;1R\x1b[2;2R", CursorReportSpan{0, 6, true}},
+      {"\x1b[99999;99999R", CursorReportSpan{0, 14, true}},
+      // Its beginning, at the end only.
+      {"a\x1b", CursorReportSpan{1, 1, false}},
+      {"\x1b[", CursorReportSpan{0, 2, false}},
+      {"\x1b[12;4", CursorReportSpan{0, 6, false}},
+      {"\x1b[12;x", std::nullopt},
+      // Not a report: another final byte, more parameters, too many digits, a marker.
+      {"\x1b[1;5D", std::nullopt},
+      {"\x1b[5R", std::nullopt},
+      {"\x1b[1;2;3R", std::nullopt},
+      {"\x1b[123456;1R", std::nullopt},
+      {"\x1b[?1;1R", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    const std::optional<CursorReportSpan> found = FindCursorReport(c.bytes);
+    ASSERT_EQ(found.has_value(), c.found.has_value());
+    if (!found) continue;
+    EXPECT_EQ(found->start, c.found->start);
+    EXPECT_EQ(found->length, c.found->length);
+    EXPECT_EQ(found->complete, c.found->complete);
   }
 }
 

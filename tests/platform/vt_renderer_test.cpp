@@ -79,7 +79,7 @@ TEST_F(VtRendererTest, ScrollingTheWindowIndexesAtItsLastRowAndBlanksIt) {
   renderer.CursorMoved(24, 1);
   EXPECT_EQ(renderer.TakeOutput(),
             "\x1b[0;93;44m\x1b[24;1H\x1b"
-            "D\x1b[2K");
+            "D\x1b[80X");
 }
 
 // On a screen of two rows the window is row 1 alone, with no region to index in: an index
@@ -88,7 +88,7 @@ TEST(VtRendererTwoRows, ScrollingTheWindowBlanksItsOneRow) {
   VtRenderer two_rows{40, 2, true, 1, 5};
   two_rows.WindowScrolled(0x07);
   two_rows.CursorMoved(1, 1);
-  EXPECT_EQ(two_rows.TakeOutput(), "\x1b[0;37;40m\x1b[1;1H\x1b[2K");
+  EXPECT_EQ(two_rows.TakeOutput(), "\x1b[0;37;40m\x1b[1;1H\x1b[40X");
 }
 
 // The bottom row lies outside the scroll region: the region is widened for the one index, to
@@ -98,7 +98,7 @@ TEST_F(VtRendererTest, ScrollingTheWholeScreenIndexesAtTheBottomRowOutsideTheWin
   renderer.CursorMoved(25, 1);
   EXPECT_EQ(renderer.TakeOutput(),
             "\x1b[0;37;40m\x1b[1;25r\x1b[25;1H\x1b"
-            "D\x1b[2K\x1b[1;24r\x1b[25;1H");
+            "D\x1b[80X\x1b[1;24r\x1b[25;1H");
 }
 
 // After a stop the shell has had the terminal: every mode the run set is sent again.
@@ -111,12 +111,13 @@ TEST_F(VtRendererTest, TheResumeSequenceSetsColoursRegionPlaceAndCursorAgain) {
             "\x1b[0;91;40m\x1b[?25l\x1b[1;24r\x1b[4;18H\x1b[1 q\x1b[?25h");
 }
 
+// Only the screen's columns are erased: a terminal wider than the screen keeps the rest.
 TEST_F(VtRendererTest, BlankedRowsAreErasedInTheirColours) {
   renderer.RowsBlanked(1, 2, 0x07);
   renderer.RowsBlanked(25, 25, 0x07);
   renderer.CursorMoved(1, 1);
   EXPECT_EQ(renderer.TakeOutput(),
-            "\x1b[0;37;40m\x1b[2K\x1b[2;1H\x1b[2K\x1b[25;1H\x1b[2K\x1b[1;1H");
+            "\x1b[0;37;40m\x1b[80X\x1b[2;1H\x1b[80X\x1b[25;1H\x1b[80X\x1b[1;1H");
 }
 
 TEST_F(VtRendererTest, TheLineFullCursorShowsInTheLastColumn) {

@@ -25,6 +25,10 @@ namespace purgolix::testing {
 struct PtyCallbacks {
   static void Output(const char* bytes, std::size_t length, void* user) {
     auto* session = static_cast<PtySession*>(user);
+    if (session->holding_answers_) {
+      session->held_answers_.append(bytes, length);
+      return;
+    }
     while (length > 0 && session->master_ >= 0) {
       const ssize_t n = write(session->master_, bytes, length);
       if (n <= 0) return;
@@ -212,6 +216,7 @@ std::unique_ptr<PtySession> PtySession::StartFunction(const std::function<int()>
 void PtySession::Launch(const std::function<void()>& in_child, const PtyOptions& options) {
   const std::string slave_name = ptsname(master_);
   typed_before_cursor_report_ = options.typed_before_cursor_report;
+  answer_delay_ = options.cursor_report_delay;
   Send(options.typed_ahead);
   child_ = fork();
   if (child_ == 0) {
@@ -249,7 +254,14 @@ void PtySession::HangUp() {
   master_ = -1;
 }
 
+void PtySession::SendDelayedAnswer() {
+  if (held_answers_.empty() || std::chrono::steady_clock::now() < answers_due_) return;
+  Send(std::exchange(held_answers_, {}));
+  delayed_answer_sent_ = true;
+}
+
 bool PtySession::Pump(int timeout_ms) {
+  SendDelayedAnswer();
   if (master_ < 0) {  // nothing comes any more: only the time passes
     poll(nullptr, 0, timeout_ms);
     return false;
@@ -264,7 +276,13 @@ bool PtySession::Pump(int timeout_ms) {
     Send(std::exchange(typed_before_cursor_report_, {}));  // the emulator answers below
   }
   output_ += output;
+  const bool query = output.find("\x1b[6n") != std::string::npos;
+  if (query && answer_delay_.count() > 0) {
+    holding_answers_ = true;
+    answers_due_ = std::chrono::steady_clock::now() + answer_delay_;
+  }
   vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+  holding_answers_ = false;
   return true;
 }
 

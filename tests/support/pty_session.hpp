@@ -34,6 +34,8 @@ struct PtyOptions {
   // Typed at the moment the program asks where the cursor stands, before the terminal
   // answers.
   std::string typed_before_cursor_report;
+  // The terminal's answer to that question comes this long after it, as over a slow link.
+  std::chrono::milliseconds cursor_report_delay{0};
 };
 
 struct ScreenCell {
@@ -91,6 +93,8 @@ class PtySession {
   int cursor_shape() const { return cursor_shape_; }  // libvterm's VTERM_PROP_CURSORSHAPE_*
   // Every byte the program has written to the terminal so far, as read.
   const std::string& output() const { return output_; }
+  // Whether the answer held back for a slow link has gone to the program.
+  bool delayed_answer_sent() const { return delayed_answer_sent_; }
   // The terminal's settings now, and as they were before the program started.
   termios Settings() const;
   const termios& initial_settings() const { return initial_settings_; }
@@ -100,6 +104,7 @@ class PtySession {
   static std::unique_ptr<PtySession> Open(const PtyOptions& options, std::string& why);
   void Launch(const std::function<void()>& in_child, const PtyOptions& options);
   bool Pump(int timeout_ms);
+  void SendDelayedAnswer();
   friend struct PtyCallbacks;
 
   int master_;  // -1 once hung up
@@ -112,6 +117,12 @@ class PtySession {
   int cursor_shape_ = 0;
   termios initial_settings_{};
   std::string typed_before_cursor_report_;
+  // The emulator's answers held back for a slow link, and when they go.
+  std::chrono::milliseconds answer_delay_{0};
+  bool holding_answers_ = false;
+  std::string held_answers_;
+  std::chrono::steady_clock::time_point answers_due_;
+  bool delayed_answer_sent_ = false;
   std::string output_;
 };
 
