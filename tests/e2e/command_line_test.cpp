@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"--version", 0, "$ purgolix 1.10"},
         TerminalCase{"-h", 2, "$ purgolix: unknown argument \"-h\"; try 'purgolix --help'"},
         TerminalCase{"--check", 1, "$ would replace \"letter.txt\" with \"notice.txt\""}),
-    [](const ::testing::TestParamInfo<TerminalCase>& info) {
-      return std::string(info.index == 0 ? "Version" : info.index == 1 ? "Refusal" : "Check");
+    [](const ::testing::TestParamInfo<TerminalCase>& param) {
+      return std::string(param.index == 0 ? "Version" : param.index == 1 ? "Refusal" : "Check");
     });
 
 }  // namespace
