@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -312,19 +313,34 @@ TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
   }
 }
 
-// A first run's probe meets the same two opens: the configuration, which the appending open
-// would create, is then opened for reading beside it. With one handle free that second open
-// finds none; the configuration is left created, empty, and the dialogue never starts.
-TEST(FaultFileHandles, AFirstRunsProbeNeedsASecondHandleToo) {
+// A first run's probe meets the same two opens for the missing configuration: with no handle
+// free the appending open fails, with one free the reading open beside it. Neither leaves a
+// configuration behind: the probe only asks whether the file could be created, and a run
+// broken off while it asks has created nothing. With two free the dialogue writes it.
+TEST(FaultFileHandles, AFirstRunsProbeCreatesNothingWhateverTheHandles) {
   SKIP_IF_SANITIZED();
-  ScratchDir dir;
-  FaultRun run;
-  run.open_files_limit = 4;
-  run.input = "letter.txt\r\nnotice.txt\r\n";
-  const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
-  EXPECT_TRUE(Reported(r, "", "File not found"));
-  ASSERT_TRUE(dir.Exists("PURGOLIX.CFG"));
-  EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "");
+  struct FirstRunCase {
+    rlim_t limit;
+    const char* message;  // nullptr: the dialogue runs to its end
+  };
+  for (const FirstRunCase& c :
+       {FirstRunCase{3, "Path/File access error"}, FirstRunCase{4, "File not found"},
+        FirstRunCase{5, nullptr}, FirstRunCase{6, nullptr}}) {
+    SCOPED_TRACE("handles " + std::to_string(c.limit));
+    ScratchDir dir;
+    FaultRun run;
+    run.open_files_limit = c.limit;
+    run.input = "letter.txt\r\nnotice.txt\r\n";
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(Reported(r, "", c.message));
+      EXPECT_TRUE(fs::is_empty(dir.path()));
+    } else {
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "letter.txt\r\nnotice.txt\r\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+  }
 }
 
 // With one handle more than the probe needs, a replacing run goes through.
