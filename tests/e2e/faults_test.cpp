@@ -4,7 +4,10 @@
 // failure report and exit status 0, and leaves every file exactly as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,6 +57,25 @@ void LayScreeningRun(const fs::path& dir, std::string_view letter) {
                                          << "\": " << ::testing::PrintToString(r.output);
   }
   return ::testing::AssertionSuccess();
+}
+
+// In the forked child: a process-id namespace and a mount namespace of its own, in which the
+// run is process 1 and sees a /proc of that namespace. The child waits for the run and ends
+// as it did. False when a step is refused.
+bool EnterOwnProcessNamespace(const fs::path& dir) {
+  if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return false;
+  const pid_t run = fork();
+  if (run < 0) return false;
+  if (run > 0) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+    return false;
+  }
+  return chdir(dir.c_str()) == 0;
 }
 
 #define SKIP_UNLESS_MOUNTED(disk) \
@@ -270,8 +292,8 @@ TEST(FaultLockedFile, IsPermissionDenied) {
   }
 }
 
-// A btrfs volume gives its files a device number of its own, apart from the one that the
-// host's table of locks lists them under.
+// A btrfs volume gives its files a device number of its own, apart from their file
+// system's: a lock there is seen all the same.
 TEST(FaultLockedFile, OnABtrfsVolumeIsPermissionDenied) {
   const LoopVolume volume("btrfs");
   if (!volume.refusal().empty()) GTEST_SKIP() << volume.refusal();
@@ -283,6 +305,46 @@ TEST(FaultLockedFile, OnABtrfsVolumeIsPermissionDenied) {
     const FaultRunResult r = RunPurgolixFaulted(volume.path(), {});
     EXPECT_TRUE(Reported(r, kBanner, "Permission denied")) << lock.kind_name;
     EXPECT_TRUE(Unchanged(before, volume.path())) << lock.kind_name;
+  }
+}
+
+// In a process-id namespace of its own, with its own /proc, the run sees the locks of a
+// holder outside it: the answer never comes from a table of locks that lists only some.
+TEST(FaultLockedFile, InAProcessNamespaceOfItsOwnIsPermissionDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "a process-id namespace needs root";
+  for (const LockKind kind :
+       {LockKind::kFlockExclusive, LockKind::kFlockShared, LockKind::kFcntlWrite}) {
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    const DirSnapshot before(dir.path());
+    const LockHolder holder(dir.path() / "LETTER.TXT", kind);
+    ASSERT_TRUE(holder.holding());
+    const RunResult r = RunPurgolixEntered([&dir] { return EnterOwnProcessNamespace(dir.path()); });
+    if (r.exit_status == 126)
+      GTEST_SKIP() << "a process-id namespace with its own /proc is refused";
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(EndsWithReport(r.output, kBanner, "Permission denied"))
+        << ::testing::PrintToString(r.output);
+    EXPECT_TRUE(Unchanged(before, dir.path()));
+  }
+}
+
+// The kernel's table of locks can keep its first reader waiting for tens of milliseconds: a
+// run that meets no lock, replacing its file or not, never opens it.
+TEST(FaultLockedFile, ARunThatMeetsNoLockNeverReadsTheTableOfLocks) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  for (const char* letter : {kRudeLetter, kCleanLetter}) {
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), letter);
+    ScratchDir trace;
+    const std::string trace_file = (trace.path() / "openat").string();
+    const RunResult r = RunPurgolixEntered(
+        [&dir] { return chdir(dir.path().c_str()) == 0; }, {}, "/usr/bin/strace",
+        {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace_file, PURGOLIX_BINARY});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string opens = ReadFile(trace_file);
+    EXPECT_NE(opens.find("LETTER.TXT"), std::string::npos) << opens;
+    EXPECT_EQ(opens.find("/proc/locks"), std::string::npos) << opens;
   }
 }
 
