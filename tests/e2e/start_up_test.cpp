@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/fault_fixtures.hpp"
+#include "support/fault_runner.hpp"
 #include "support/run_binary.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -71,6 +72,61 @@ TEST(StartUpDescriptors, AClosedOutputWithoutANullDeviceWritesIntoNoFile) {
     }
     EXPECT_FALSE(HasTemporaryFile(dir.path()));
   }
+}
+
+// ---- The address space ----
+
+const std::string kNoRoomToStart = "\r\nOut of memory\r\n";
+constexpr rlim_t kKiB = 1024;
+
+FaultRunResult RunWithAddressSpace(const ScratchDir& dir, rlim_t bytes) {
+  FaultRun run;
+  run.address_space_limit = bytes;
+  return RunPurgolixFaulted(dir.path(), run);
+}
+
+bool Started(const FaultRunResult& r) { return r.output.starts_with(RunBannerOutput()); }
+
+// The smallest address space, to a page, in which the run starts: its banner is shown.
+rlim_t SmallestStart(const ScratchDir& dir) {
+  constexpr rlim_t kPage = 4096;
+  rlim_t refused = 0;
+  rlim_t started = rlim_t{64} << 20;
+  while (started - refused > kPage) {
+    const rlim_t middle = (refused + started) / 2 / kPage * kPage;
+    (Started(RunWithAddressSpace(dir, middle)) ? started : refused) = middle;
+  }
+  return started;
+}
+
+// Below the smallest address space in which the run starts, down to what the kernel needs
+// to load the program at all (some hundreds of KiB less), the start is refused in the form
+// the program promises: a line end, "Out of memory", a line end, status 0, nothing else.
+// From there on up the run starts and ends by itself.
+TEST(StartUpMemory, TooLittleAddressSpaceToStartIsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__x86_64__)
+  GTEST_SKIP() << "only the static x86-64 build checks its room before the C runtime starts";
+#endif
+  ScratchDir dir;
+  LayScreeningRun(dir);
+  dir.Write("LETTER.TXT", "What a fine day.\r\n");
+  const DirSnapshot before(dir.path());
+  const rlim_t start = SmallestStart(dir);
+  for (const rlim_t below : {8 * kKiB, 64 * kKiB, 256 * kKiB, 448 * kKiB}) {
+    SCOPED_TRACE("address space " + std::to_string(start - below));
+    const FaultRunResult r = RunWithAddressSpace(dir, start - below);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.output, kNoRoomToStart);
+  }
+  for (const rlim_t above : {0 * kKiB, 4 * kKiB, 64 * kKiB, 1024 * kKiB}) {
+    SCOPED_TRACE("address space " + std::to_string(start + above));
+    const FaultRunResult r = RunWithAddressSpace(dir, start + above);
+    EXPECT_EQ(r.term_signal, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(Started(r)) << ::testing::PrintToString(r.output);
+  }
+  EXPECT_TRUE(Unchanged(before, dir.path()));
 }
 
 }  // namespace
