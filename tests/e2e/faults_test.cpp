@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -329,6 +330,14 @@ TEST(FaultLockedFile, InAProcessNamespaceOfItsOwnIsPermissionDenied) {
   }
 }
 
+// The leak check of a sanitised build cannot run in a traced process; the run is only looked
+// at, so the check is left out there.
+bool NoLeakCheckUnderTrace() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string all = std::string(options == nullptr ? "" : options) + ":detect_leaks=0";
+  return setenv("ASAN_OPTIONS", all.c_str(), 1) == 0;
+}
+
 // The kernel's table of locks can keep its first reader waiting for tens of milliseconds: a
 // run that meets no lock, replacing its file or not, never opens it.
 TEST(FaultLockedFile, ARunThatMeetsNoLockNeverReadsTheTableOfLocks) {
@@ -339,7 +348,8 @@ TEST(FaultLockedFile, ARunThatMeetsNoLockNeverReadsTheTableOfLocks) {
     ScratchDir trace;
     const std::string trace_file = (trace.path() / "openat").string();
     const RunResult r = RunPurgolixEntered(
-        [&dir] { return chdir(dir.path().c_str()) == 0; }, {}, "/usr/bin/strace",
+        [&dir] { return NoLeakCheckUnderTrace() && chdir(dir.path().c_str()) == 0; }, {},
+        "/usr/bin/strace",
         {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace_file, PURGOLIX_BINARY});
     EXPECT_EQ(r.exit_status, 0);
     const std::string opens = ReadFile(trace_file);
