@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 
 namespace purgolix::platform {
 namespace {
@@ -13,9 +14,9 @@ constexpr std::array<int, 3> kStandard{STDIN_FILENO, STDOUT_FILENO, STDERR_FILEN
 
 bool IsClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 
-// The read end of a pipe whose write end is gone reads as an empty input and refuses writes;
-// a path-only handle of the root refuses both. Either takes one descriptor at the lowest free
-// number, which is one of the closed standard ones.
+// The null device; else the read end of a pipe whose write end is gone, which reads as an
+// empty input and refuses writes; else a path-only handle of the root, which refuses both.
+// Each ends as one descriptor at the lowest free number: one of the closed standard ones.
 int HarmlessDescriptor() {
   const int null_fd = open("/dev/null", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (null_fd >= 0) return null_fd;
@@ -30,17 +31,17 @@ int HarmlessDescriptor() {
 }  // namespace
 
 void HoldStandardDescriptors() {
-  std::array<bool, kStandard.size()> closed{};
-  bool any = false;
+  // Which are closed is known before the holder takes the lowest of them.
+  std::array<int, kStandard.size()> closed{};
+  std::size_t count = 0;
   for (const int fd : kStandard) {
-    closed[static_cast<std::size_t>(fd)] = IsClosed(fd);
-    any = any || closed[static_cast<std::size_t>(fd)];
+    if (IsClosed(fd)) closed.at(count++) = fd;
   }
-  if (!any) return;
+  if (count == 0) return;
   const int holder = HarmlessDescriptor();
   if (holder < 0) return;
-  for (const int fd : kStandard) {
-    if (closed[static_cast<std::size_t>(fd)] && fd != holder) dup2(holder, fd);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (closed.at(i) != holder) dup2(holder, closed.at(i));
   }
   if (holder > STDERR_FILENO) {
     close(holder);
