@@ -221,9 +221,8 @@ bool ChannelTable::OpenIfPresent(std::string_view name, int number, ChannelMode 
   return Open(name, number, mode, site, false);
 }
 
-void ChannelTable::RequireHandleBeside(std::string_view name, ChannelMode mode, Site site) {
+void ChannelTable::RequireHandleBeside(ChannelMode mode, Site site) {
   if (files_.HandlesFree(2)) return;
-  files_.Create(Resolve(Normalise(name, site), mode, site));
   RaiseFailure(OpenFailure(mode, platform::HostError::kNoHandles), site);
 }
 

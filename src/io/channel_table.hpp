@@ -39,11 +39,11 @@ class ChannelTable {
   // that the open could have created it (what it would have met is raised as it would be).
   bool OpenIfPresent(std::string_view name, int number, ChannelMode mode,
                      Site site = Site::current());
-  // After OpenIfPresent found `name` missing: the open in `mode` that would follow beside
+  // After OpenIfPresent found a file missing: the open in `mode` that would follow beside
   // that channel needs a handle of its own while the channel holds one. With none to be had
-  // it fails as that open would, and the file is left created, as the first open would have
-  // left it.
-  void RequireHandleBeside(std::string_view name, ChannelMode mode, Site site = Site::current());
+  // it fails as that open would. The file is still not created: a question about a file
+  // never leaves one behind, also when it is broken off.
+  void RequireHandleBeside(ChannelMode mode, Site site = Site::current());
   // Closes each listed channel in order; numbers not open are skipped. An empty list closes
   // every open channel.
   void CloseChannels(std::initializer_list<int> numbers, Site site = Site::current());

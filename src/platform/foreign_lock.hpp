@@ -1,15 +1,15 @@
-// Whether another process holds an advisory lock on an open file, found without taking a
-// lock of any kind: a lock of our own, however brief, would look foreign to a run beside us.
+// Whether another program holds an advisory lock on an open file. Record locks are asked
+// for without taking one. A whole-file lock can only be found by trying to take one: the
+// try is released at once, and a refusal counts only when it lasts, since another run's own
+// try is over within microseconds.
 #pragma once
-
-#include <sys/stat.h>
 
 namespace purgolix::platform {
 
-// A record lock (fcntl, traditional or per open file) or a whole-file lock (flock) on the
-// file of `fd`, held by anyone else; `st` is the file's status. This process holds none on
+// A record lock (fcntl, traditional or per open file) or a whole-file lock (flock, shared
+// or exclusive) on the file of `fd`, held by another program. This process holds none on
 // the files it tests.
-bool LockedByAnother(int fd, const struct stat& st);
+bool LockedByAnother(int fd);
 
 // A record lock on the file of `fd` that conflicts with writing it.
 bool RecordLocked(int fd);

@@ -3,30 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <initializer_list>
-
 #include "platform/signal_handlers.hpp"
 #include "platform/terminal_restore.hpp"
 #include "platform/vt_renderer.hpp"
 
 namespace purgolix::platform {
-namespace {
-
-// A standard handle the process was started without is given the null device, so that no
-// file opened later takes its number and receives the run's output.
-void FillClosedStandardHandles() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (fcntl(fd, F_GETFD) == -1) {
-      const int null_fd = open("/dev/null", O_RDWR);
-      if (null_fd >= 0 && null_fd != fd) close(null_fd);
-    }
-  }
-}
-
-}  // namespace
 
 HostConsole::HostConsole() : standard_output_(STDOUT_FILENO) {
-  FillClosedStandardHandles();
   devices_.output_redirected = isatty(STDOUT_FILENO) == 0;
   devices_.input_redirected = isatty(STDIN_FILENO) == 0;
   const int screen_fd = devices_.output_redirected ? ControllingTerminal() : STDOUT_FILENO;

@@ -176,7 +176,7 @@ class PosixFileSystem final : public FileSystem {
     if (fstat(fd, &st) != 0) return {fd, HostError::kNone, {}};
     if (IsSpecialFile(st)) return CloseWith(fd, HostError::kNotAFile);
     if (RefusedByMode(st, access)) return CloseWith(fd, HostError::kAccessDenied);
-    if (LockedByAnother(fd, st)) return CloseWith(fd, HostError::kLockViolation);
+    if (LockedByAnother(fd)) return CloseWith(fd, HostError::kLockViolation);
     return {fd, HostError::kNone, {st.st_dev, st.st_ino}};
   }
 

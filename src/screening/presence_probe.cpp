@@ -16,7 +16,7 @@ bool PresenceProbe(io::Runtime& runtime, std::string_view name) {
   // handle of its own; it is not created, so there is nothing to remove again that another
   // program might have begun to write in the meantime.
   if (!channels.OpenIfPresent(name, kAppendChannel, io::ChannelMode::kAppending)) {
-    channels.RequireHandleBeside(name, io::ChannelMode::kReading);
+    channels.RequireHandleBeside(io::ChannelMode::kReading);
     return false;
   }
   channels.OpenChannel(name, kReadChannel, io::ChannelMode::kReading);

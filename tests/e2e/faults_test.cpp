@@ -4,13 +4,18 @@
 // failure report and exit status 0, and leaves every file exactly as it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +58,25 @@ void LayScreeningRun(const fs::path& dir, std::string_view letter) {
                                          << "\": " << ::testing::PrintToString(r.output);
   }
   return ::testing::AssertionSuccess();
+}
+
+// In the forked child: a process-id namespace and a mount namespace of its own, in which the
+// run is process 1 and sees a /proc of that namespace. The child waits for the run and ends
+// as it did. False when a step is refused.
+bool EnterOwnProcessNamespace(const fs::path& dir) {
+  if (unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) return false;
+  const pid_t run = fork();
+  if (run < 0) return false;
+  if (run > 0) {
+    int status = 0;
+    waitpid(run, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+    return false;
+  }
+  return chdir(dir.c_str()) == 0;
 }
 
 #define SKIP_UNLESS_MOUNTED(disk) \
@@ -269,8 +293,8 @@ TEST(FaultLockedFile, IsPermissionDenied) {
   }
 }
 
-// A btrfs volume gives its files a device number of its own, apart from the one that the
-// host's table of locks lists them under.
+// A btrfs volume gives its files a device number of its own, apart from their file
+// system's: a lock there is seen all the same.
 TEST(FaultLockedFile, OnABtrfsVolumeIsPermissionDenied) {
   const LoopVolume volume("btrfs");
   if (!volume.refusal().empty()) GTEST_SKIP() << volume.refusal();
@@ -282,6 +306,55 @@ TEST(FaultLockedFile, OnABtrfsVolumeIsPermissionDenied) {
     const FaultRunResult r = RunPurgolixFaulted(volume.path(), {});
     EXPECT_TRUE(Reported(r, kBanner, "Permission denied")) << lock.kind_name;
     EXPECT_TRUE(Unchanged(before, volume.path())) << lock.kind_name;
+  }
+}
+
+// In a process-id namespace of its own, with its own /proc, the run sees the locks of a
+// holder outside it: the answer never comes from a table of locks that lists only some.
+TEST(FaultLockedFile, InAProcessNamespaceOfItsOwnIsPermissionDenied) {
+  if (geteuid() != 0) GTEST_SKIP() << "a process-id namespace needs root";
+  for (const LockKind kind :
+       {LockKind::kFlockExclusive, LockKind::kFlockShared, LockKind::kFcntlWrite}) {
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), kRudeLetter);
+    const DirSnapshot before(dir.path());
+    const LockHolder holder(dir.path() / "LETTER.TXT", kind);
+    ASSERT_TRUE(holder.holding());
+    const RunResult r = RunPurgolixEntered([&dir] { return EnterOwnProcessNamespace(dir.path()); });
+    if (r.exit_status == 126)
+      GTEST_SKIP() << "a process-id namespace with its own /proc is refused";
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(EndsWithReport(r.output, kBanner, "Permission denied"))
+        << ::testing::PrintToString(r.output);
+    EXPECT_TRUE(Unchanged(before, dir.path()));
+  }
+}
+
+// The leak check of a sanitised build cannot run in a traced process; the run is only looked
+// at, so the check is left out there.
+bool NoLeakCheckUnderTrace() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string all = std::string(options == nullptr ? "" : options) + ":detect_leaks=0";
+  return setenv("ASAN_OPTIONS", all.c_str(), 1) == 0;
+}
+
+// The kernel's table of locks can keep its first reader waiting for tens of milliseconds: a
+// run that meets no lock, replacing its file or not, never opens it.
+TEST(FaultLockedFile, ARunThatMeetsNoLockNeverReadsTheTableOfLocks) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  for (const char* letter : {kRudeLetter, kCleanLetter}) {
+    ScratchDir dir;
+    LayScreeningRun(dir.path(), letter);
+    ScratchDir trace;
+    const std::string trace_file = (trace.path() / "openat").string();
+    const RunResult r = RunPurgolixEntered(
+        [&dir] { return NoLeakCheckUnderTrace() && chdir(dir.path().c_str()) == 0; }, {},
+        "/usr/bin/strace",
+        {"-f", "-qq", "-e", "trace=open,openat,openat2", "-o", trace_file, PURGOLIX_BINARY});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::string opens = ReadFile(trace_file);
+    EXPECT_NE(opens.find("LETTER.TXT"), std::string::npos) << opens;
+    EXPECT_EQ(opens.find("/proc/locks"), std::string::npos) << opens;
   }
 }
 
@@ -312,19 +385,34 @@ TEST(FaultFileHandles, AnOpenFailsAsItsModeGives) {
   }
 }
 
-// A first run's probe meets the same two opens: the configuration, which the appending open
-// would create, is then opened for reading beside it. With one handle free that second open
-// finds none; the configuration is left created, empty, and the dialogue never starts.
-TEST(FaultFileHandles, AFirstRunsProbeNeedsASecondHandleToo) {
+// A first run's probe meets the same two opens for the missing configuration: with no handle
+// free the appending open fails, with one free the reading open beside it. Neither leaves a
+// configuration behind: the probe only asks whether the file could be created, and a run
+// broken off while it asks has created nothing. With two free the dialogue writes it.
+TEST(FaultFileHandles, AFirstRunsProbeCreatesNothingWhateverTheHandles) {
   SKIP_IF_SANITIZED();
-  ScratchDir dir;
-  FaultRun run;
-  run.open_files_limit = 4;
-  run.input = "letter.txt\r\nnotice.txt\r\n";
-  const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
-  EXPECT_TRUE(Reported(r, "", "File not found"));
-  ASSERT_TRUE(dir.Exists("PURGOLIX.CFG"));
-  EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "");
+  struct FirstRunCase {
+    rlim_t limit;
+    const char* message;  // nullptr: the dialogue runs to its end
+  };
+  for (const FirstRunCase& c :
+       {FirstRunCase{3, "Path/File access error"}, FirstRunCase{4, "File not found"},
+        FirstRunCase{5, nullptr}, FirstRunCase{6, nullptr}}) {
+    SCOPED_TRACE("handles " + std::to_string(c.limit));
+    ScratchDir dir;
+    FaultRun run;
+    run.open_files_limit = c.limit;
+    run.input = "letter.txt\r\nnotice.txt\r\n";
+    const FaultRunResult r = RunPurgolixFaulted(dir.path(), run);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(Reported(r, "", c.message));
+      EXPECT_TRUE(fs::is_empty(dir.path()));
+    } else {
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(dir.Read("PURGOLIX.CFG"), "letter.txt\r\nnotice.txt\r\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+    }
+  }
 }
 
 // A replacement holds three handles at once: the replacement file, the directory of the file
