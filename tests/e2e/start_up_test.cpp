@@ -46,7 +46,9 @@ bool EnterBareContainer(const ScratchDir& dir, rlim_t handles) {
 // With standard output closed and no /dev/null, descriptor 1 is held from the start: the
 // first file opened gets a number of its own, and the screen and the failure report are
 // lost, never written into the configuration or the replacement file. With three handles
-// the probe's first open finds none (a report); with five the replacement goes through.
+// the probe's first open finds none (a report); with five the replacement finds no handle for its
+// copy beside the directory and the replacement file (a report, nothing changed); with six
+// it goes through.
 TEST(StartUpDescriptors, AClosedOutputWithoutANullDeviceWritesIntoNoFile) {
   SKIP_IF_SANITIZED();
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs on /dev needs root";
@@ -54,8 +56,9 @@ TEST(StartUpDescriptors, AClosedOutputWithoutANullDeviceWritesIntoNoFile) {
     rlim_t handles;
     bool replaced;
   };
-  for (const ContainerCase& c : {ContainerCase{3, false}, ContainerCase{4, false},
-                                 ContainerCase{5, true}, ContainerCase{8, true}}) {
+  for (const ContainerCase& c :
+       {ContainerCase{3, false}, ContainerCase{4, false}, ContainerCase{5, false},
+        ContainerCase{6, true}, ContainerCase{8, true}}) {
     SCOPED_TRACE("handles " + std::to_string(c.handles));
     ScratchDir dir;
     LayScreeningRun(dir);
