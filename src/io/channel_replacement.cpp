@@ -39,9 +39,12 @@ void ChannelReplacement::PutInPlace(Site site) {
 }
 
 void CheckRemovable(ChannelTable& channels, std::string_view name, std::source_location site) {
-  const HostError refusal = channels.files().RemovalRefusal(channels.HostPathOf(name, site));
-  if (refusal == HostError::kWriteProtected) RaiseFailure(failure::kPermissionDenied, site);
-  if (refusal == HostError::kAccessDenied) RaiseFailure(failure::kPathFileAccessError, site);
+  std::string host_path = channels.HostPathOf(name, site);
+  const HostError refusal = channels.files().RemovalRefusal(host_path);
+  if (refusal != HostError::kWriteProtected && refusal != HostError::kAccessDenied) return;
+  const int number = refusal == HostError::kWriteProtected ? failure::kPermissionDenied
+                                                           : failure::kPathFileAccessError;
+  RaiseHostFailure(number, {std::move(host_path), refusal}, site);
 }
 
 void CloseAndFlush(ChannelTable& channels, std::initializer_list<std::string_view> names,
