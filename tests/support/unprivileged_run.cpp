@@ -41,7 +41,7 @@ std::string RefusalToRun(const std::string& binary) {
   if (error == 0) return {};
   return "user 65534 cannot run a copy of the binary in " +
          fs::path(binary).parent_path().string() + " (" + std::strerror(error) +
-         "): a folder above it is closed to other users";
+         "): a folder above it is closed to other users, or its file system runs no programs";
 }
 
 }  // namespace
@@ -56,21 +56,15 @@ void GiveToUnprivilegedUser(const fs::path& dir) {
 
 UnprivilegedBinary::UnprivilegedBinary() : binary_(PURGOLIX_BINARY) {
   if (geteuid() != 0) return;
+  // rwxr-xr-x: the folder and the copy, for anyone to enter, read and run.
+  const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec;
   const fs::path copy = home_.path() / "purgolix";
   std::error_code error;
   fs::copy_file(PURGOLIX_BINARY, copy, error);
-  if (!error) {
-    fs::permissions(home_.path(),
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    error);
-  }
-  if (!error) {
-    fs::permissions(copy,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    error);
-  }
+  if (!error) fs::permissions(home_.path(), open_to_all, error);
+  if (!error) fs::permissions(copy, open_to_all, error);
   if (error) {
     refusal_ = "no copy of the binary in " + home_.path().string() + ": " + error.message();
     return;
