@@ -69,15 +69,14 @@ TEST(ReplacedFile, KeepsThePermissionBitsOwnerAndGroupOfTheFileItReplaces) {
 // ordinary user): the copy's first read is refused, an access error that is neither a lock
 // nor a sharing violation, and nothing is replaced.
 TEST(ReplacementFile, ThatMayNotBeReadIsAnAccessError) {
-  const UnprivilegedBinary binary;
-  if (!binary.refusal().empty()) GTEST_SKIP() << binary.refusal();
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   ScratchDir dir;
   LayScreeningRun(dir);
   ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
   ASSERT_EQ(chmod((dir.path() / "NOTICE.TXT").c_str(), 0200), 0);
   const DirSnapshot before(dir.path());
   // As root, the run becomes the unprivileged user, who may not read the file.
-  const RunResult r = binary.RunIn(dir.path());
+  const RunResult r = RunUnprivilegedIn(dir.path());
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_TRUE(EndsWithReport(r.output, kReplacing, "Path/File access error"))
       << ::testing::PrintToString(r.output);

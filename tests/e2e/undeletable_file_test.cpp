@@ -52,15 +52,14 @@ TEST(UndeletableFile, OnAReadOnlyMediumIsPermissionDenied) {
 // The folder may be read but not changed, by its owner (root's run is made an ordinary
 // user's, since root may change it all the same); its subfolder OUT may be.
 TEST(UndeletableFile, InADirectoryThatRefusesChangesIsPathFileAccessError) {
-  const UnprivilegedBinary binary;
-  if (!binary.refusal().empty()) GTEST_SKIP() << binary.refusal();
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   ScratchDir dir;
   LayRun(dir.path(), "out\\notice.txt");
   fs::create_directory(dir.path() / "OUT");
   ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
   const DirSnapshot before(dir.path());
-  const RunResult r = binary.RunIn(dir.path());
+  const RunResult r = RunUnprivilegedIn(dir.path());
   EXPECT_TRUE(ReportedAfterTheBanner(r.output, r.exit_status, "Path/File access error"));
   EXPECT_TRUE(Unchanged(before, dir.path()));
   EXPECT_FALSE(fs::exists(dir.path() / "OUT" / "NOTICE.TXT"));

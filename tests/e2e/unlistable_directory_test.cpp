@@ -48,8 +48,7 @@ TEST(UnlistableDirectory, ANameNotSpelledSoOnDiskIsAnAccessErrorAndNothingChange
       {"every name spelled so: replaced", "LETTER.TXT\r\nNOTICE.TXT\r\n", "LETTER.TXT",
        "NOTICE.TXT", kReplacing + "Done!\r\n", nullptr},
   };
-  const UnprivilegedBinary binary;
-  if (!binary.refusal().empty()) GTEST_SKIP() << binary.refusal();
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   for (const UnlistedCase& c : cases) {
     SCOPED_TRACE(c.rule);
     ScratchDir dir;
@@ -62,7 +61,7 @@ TEST(UnlistableDirectory, ANameNotSpelledSoOnDiskIsAnAccessErrorAndNothingChange
     const DirSnapshot before(dir.path());
     const DirSnapshot before_out(dir.path() / "out");
     ASSERT_EQ(chmod(dir.path().c_str(), 0333), 0);
-    const RunResult r = binary.RunIn(dir.path());
+    const RunResult r = RunUnprivilegedIn(dir.path());
     ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
     EXPECT_EQ(r.exit_status, 0);
     if (c.report == nullptr) {

@@ -7,20 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace purgolix::testing {
-namespace fs = std::filesystem;
-
 namespace {
 
-bool BecomeUnprivileged() {
-  return setgroups(0, nullptr) == 0 && setgid(kUnprivilegedUser) == 0 &&
-         setuid(kUnprivilegedUser) == 0;
-}
-
-// Whether the unprivileged user may run `binary`: the answer of access() in a child that has
-// become that user, or the reason it may not.
+// Whether the unprivileged user may run `binary`: access() in a child that has become that
+// user; the reason when it may not.
 std::string RefusalToRun(const std::string& binary) {
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return std::string("pipe: ") + std::strerror(errno);
@@ -28,7 +20,10 @@ std::string RefusalToRun(const std::string& binary) {
   if (pid == 0) {
     close(pipe_ends[0]);
     int error = 0;
-    if (!BecomeUnprivileged() || access(binary.c_str(), X_OK) != 0) error = errno;
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 ||
+        setuid(kUnprivilegedUser) != 0 || access(binary.c_str(), X_OK) != 0) {
+      error = errno;
+    }
     const ssize_t written = write(pipe_ends[1], &error, sizeof error);
     _exit(written == sizeof error ? 0 : 1);
   }
@@ -39,48 +34,56 @@ std::string RefusalToRun(const std::string& binary) {
   waitpid(pid, nullptr, 0);
   if (got != sizeof error) return "the check as user 65534 gave no answer";
   if (error == 0) return {};
-  return "user 65534 cannot run a copy of the binary in " +
-         fs::path(binary).parent_path().string() + " (" + std::strerror(error) +
+  return "user 65534 cannot run the copy of the binary at " + binary + " (" + std::strerror(error) +
          "): a folder above it is closed to other users, or its file system runs no programs";
 }
 
 }  // namespace
 
-void GiveToUnprivilegedUser(const fs::path& dir) {
+const std::string& UnprivilegedRunRefusal() {
+  static const std::string refusal =
+      geteuid() == 0 ? RefusalToRun(BinaryForUnprivilegedUser()) : std::string();
+  return refusal;
+}
+
+void GiveToUnprivilegedUser(const std::filesystem::path& dir) {
   if (geteuid() != 0) return;
   ASSERT_EQ(chown(dir.c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     ASSERT_EQ(chown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser), 0);
   }
 }
 
-UnprivilegedBinary::UnprivilegedBinary() : binary_(PURGOLIX_BINARY) {
-  if (geteuid() != 0) return;
-  // rwxr-xr-x: the folder and the copy, for anyone to enter, read and run.
-  const fs::perms open_to_all = fs::perms::owner_all | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec;
-  const fs::path copy = home_.path() / "purgolix";
-  std::error_code error;
-  fs::copy_file(PURGOLIX_BINARY, copy, error);
-  if (!error) fs::permissions(home_.path(), open_to_all, error);
-  if (!error) fs::permissions(copy, open_to_all, error);
-  if (error) {
-    refusal_ = "no copy of the binary in " + home_.path().string() + ": " + error.message();
-    return;
-  }
-  binary_ = copy.string();
-  refusal_ = RefusalToRun(binary_);
+const std::string& BinaryForUnprivilegedUser() {
+  static const std::string binary = [] {
+    if (geteuid() != 0) return std::string(PURGOLIX_BINARY);
+    // Lives as long as the test process: removed with it at its end.
+    static const ScratchDir reachable;
+    const std::filesystem::path copy = reachable.path() / "purgolix";
+    std::filesystem::copy_file(PURGOLIX_BINARY, copy);
+    std::filesystem::permissions(reachable.path(), std::filesystem::perms::owner_all |
+                                                       std::filesystem::perms::group_exec |
+                                                       std::filesystem::perms::others_exec);
+    // Readable too: a sanitised build reads its own binary to name the place of a fault.
+    std::filesystem::permissions(
+        copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+    return copy.string();
+  }();
+  return binary;
 }
 
-RunResult UnprivilegedBinary::RunIn(const fs::path& dir, std::string_view input) const {
+RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input) {
   const bool root = geteuid() == 0;
   return RunPurgolixEntered(
       [&] {
         if (chdir(dir.c_str()) != 0) return false;
-        return !root || BecomeUnprivileged();
+        if (!root) return true;
+        return setgroups(0, nullptr) == 0 && setgid(kUnprivilegedUser) == 0 &&
+               setuid(kUnprivilegedUser) == 0;
       },
-      input, binary_);
+      input, BinaryForUnprivilegedUser());
 }
 
 }  // namespace purgolix::testing

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "support/run_binary.hpp"
-#include "support/scratch_dir.hpp"
 
 namespace purgolix::testing {
 
@@ -20,22 +19,16 @@ inline constexpr uid_t kUnprivilegedUser = 65534;
 // (a fatal test failure when it cannot).
 void GiveToUnprivilegedUser(const std::filesystem::path& dir);
 
-// The binary as the unprivileged user runs it. The build's own binary may lie in a folder
-// that user cannot enter (a clone in root's private home), so a root test runs a copy in a
-// scratch directory of its own, open to everyone; refusal() says why that user still cannot
-// run it (the temporary folder closed to others), empty when they can.
-class UnprivilegedBinary {
- public:
-  UnprivilegedBinary();
+// The binary as the unprivileged user can reach it: under root, a copy outside the build
+// tree, which may lie in a folder that only root may enter.
+const std::string& BinaryForUnprivilegedUser();
 
-  const std::string& refusal() const { return refusal_; }
-  // The binary run in `dir`, as the unprivileged user when the test runs as root.
-  RunResult RunIn(const std::filesystem::path& dir, std::string_view input = {}) const;
+// The binary run in `dir`, as the unprivileged user when the test runs as root.
+RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input = {});
 
- private:
-  ScratchDir home_;
-  std::string binary_;
-  std::string refusal_;
-};
+// Why the unprivileged user cannot run BinaryForUnprivilegedUser() (the temporary folder closed
+// to other users, or on a file system that runs no programs); empty when that user can, and
+// for a test that is not root. A test that runs as that user skips with it.
+const std::string& UnprivilegedRunRefusal();
 
 }  // namespace purgolix::testing
