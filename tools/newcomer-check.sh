@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
 scratch=$(mktemp -d)
-socket=purgolix-newcomer-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# The terminal's tmux server has a socket of its own, in the scratch folder.
+socket=$scratch/tmux.socket
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
@@ -67,12 +68,11 @@ fi
 
 # --- tools/example.sh in an 80x25 terminal, typed at its shell; the screen and the scrollback
 # afterwards must hold both transcripts in order.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$source" \
+tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$source" \
   env CMAKE_BUILD_PARALLEL_LEVEL="$jobs" HISTFILE=/dev/null bash --norc --noprofile -i
-tmux -L "$socket" set-option -g history-limit 5000
-tmux -L "$socket" send-keys "bash tools/example.sh; tmux wait-for -S example-done" Enter
-if timeout 900 tmux -L "$socket" wait-for example-done; then
-  tmux -L "$socket" capture-pane -p -J -S - >"$scratch/example.screen"
+tmux -S "$socket" send-keys "bash tools/example.sh; tmux wait-for -S example-done" Enter
+if timeout 900 tmux -S "$socket" wait-for example-done; then
+  tmux -S "$socket" capture-pane -p -J -S - >"$scratch/example.screen"
   if awk '/^--- a clean letter:/ { n = 1 } n == 1 && /No Bad Words Found!/ { n = 2 }
           n == 2 && /^--- a letter with a bad word in it:/ { n = 3 }
           n == 3 && /Replacing File, Please Wait\.\.\.Done!/ { n = 4 }
