@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice, from copies of the tree in two folders of different names,
 # and checks: the two packages are byte-identical; lintian finds no error or warning; the
-# control fields, the files and the hardening of the binary; the unpacked binary runs the
-# installed example and reports a fault at the same address as a build elsewhere; man reads
-# the installed page; `cmake --install --strip` gives the same layout.
+# control fields, the files and the hardening of the binary; the unit tests ran in the build
+# and not with nocheck; the package's autopkgtest passes on the unpacked package; the
+# unpacked binary reports a fault at the same address as a build elsewhere; man reads the
+# installed page; `cmake --install --strip` gives the same layout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
@@ -29,10 +30,12 @@ copy_tree() {
   fi
 }
 
-# dpkg-buildpackage in a copy of the tree at $1/purgolix; the log is $1/build.log.
+# dpkg-buildpackage in a copy of the tree at $1/purgolix, with DEB_BUILD_OPTIONS $2; the log
+# is $1/build.log.
 build_package() {
   copy_tree "$1/purgolix"
-  if ! (cd "$1/purgolix" && dpkg-buildpackage -us -uc -j"$jobs") >"$1/build.log" 2>&1; then
+  if ! (cd "$1/purgolix" && DEB_BUILD_OPTIONS=$2 dpkg-buildpackage -us -uc -j"$jobs") \
+       >"$1/build.log" 2>&1; then
     tail -n 30 "$1/build.log"
     echo "FAIL: dpkg-buildpackage in $1"
     exit 1
@@ -41,8 +44,9 @@ build_package() {
 
 one=$scratch/one
 two=$scratch/second-build-folder
-build_package "$one"
-build_package "$two"
+# The second build skips the tests (nocheck): what is packaged does not depend on them.
+build_package "$one" ""
+build_package "$two" nocheck
 deb=$(echo "$one"/purgolix_*_*.deb)
 dbgsym=$(echo "$one"/purgolix-dbgsym_*_*.deb)
 [ -f "$deb" ] && [ -f "$dbgsym" ] || { echo "FAIL: no package built"; exit 1; }
@@ -54,6 +58,14 @@ for f in "$deb" "$dbgsym"; do
     fail "$(basename "$f") differs between two build folders"
   fi
 done
+# The unit tests ran in the first build, and not in the nocheck one.
+if has "100% tests passed, 0 tests failed out of [1-9]" <"$one/build.log" &&
+   has "^unit  *=" <"$one/build.log"; then
+  pass "the package build ran the unit tests"
+else
+  fail "the package build ran no unit tests"
+fi
+has "tests passed" <"$two/build.log" && fail "the nocheck build ran tests"
 
 # lintian on the source and binary packages: errors and warnings fail, and every override
 # in debian/ carries its reason.
@@ -72,6 +84,9 @@ dpkg -x "$deb" "$root"
 bin=$root/usr/bin/purgolix
 [ "$(field Package)" = purgolix ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Multi-Arch)" = foreign ] || fail "Multi-Arch is '$(field Multi-Arch)'"
+has "^Testsuite: autopkgtest$" <"$(echo "$one"/purgolix_*.dsc)" \
+  || fail "the source package names no autopkgtest"
 [ "purgolix $(field Version)" = "$("$bin" --version)" ] \
   || fail "Version $(field Version) is not the binary's: $("$bin" --version)"
 [ -z "$(field Depends)" ] || fail "a static binary depends on '$(field Depends)'"
@@ -108,30 +123,14 @@ dpkg -x "$dbgsym" "$dbg"
 readelf -sW "$(find "$dbg" -name '*.debug' | head -n 1)" | has "__snprintf_chk$" \
   || fail "the program's code is not fortified"
 
-# The unpacked binary on the example as the package installs it: a clean letter, then a
-# rude one, which ends up holding the notice. No terminal: standard input and output are
-# redirected, and setsid leaves no controlling terminal to draw on.
-run=$scratch/run
-mkdir "$run"
-cp "$doc/examples/PURGOLIX.CFG" "$doc/examples/BADWORDS.CTL" "$doc/examples/NOTICE.TXT" "$run"
-cp "$doc/examples/CLEAN.TXT" "$run/LETTER.TXT"
-(cd "$run" && setsid -w "$bin" </dev/null >"$scratch/clean.out" 2>&1) \
-  || fail "the clean run exited with $?"
-if grep -q "No Bad Words Found!" "$scratch/clean.out"; then
-  pass "installed binary: No Bad Words Found!"
+# The package's own test (debian/tests/example, its autopkgtest) on the unpacked package: the
+# installed binary on the installed example, --check and runs.
+if PURGOLIX_ROOT=$root debian/tests/example >"$scratch/example.txt" 2>&1; then
+  pass "debian/tests/example on the unpacked package"
 else
-  fail "the clean run printed: $(cat -v "$scratch/clean.out")"
+  fail "debian/tests/example:"
 fi
-cmp -s "$doc/examples/CLEAN.TXT" "$run/LETTER.TXT" || fail "the clean run changed the letter"
-cp "$doc/examples/RUDE.TXT" "$run/LETTER.TXT"
-(cd "$run" && setsid -w "$bin" </dev/null >"$scratch/rude.out" 2>&1) \
-  || fail "the replacing run exited with $?"
-if grep -q "Replacing File, Please Wait...Done!" "$scratch/rude.out" &&
-   cmp -s "$doc/examples/NOTICE.TXT" "$run/LETTER.TXT"; then
-  pass "installed binary: the rude letter replaced by the notice"
-else
-  fail "the replacing run printed: $(cat -v "$scratch/rude.out")"
-fi
+cat "$scratch/example.txt"
 
 # The installed page as man shows it: no complaints from the formatter, and the text.
 if MANWIDTH=80 man -l -P cat "$page" >"$scratch/page.txt" 2>"$scratch/page.err" &&

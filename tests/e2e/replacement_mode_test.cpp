@@ -104,6 +104,7 @@ TEST(ReplacedFile, AModeThatCannotBeGivenLeavesTheOldFileAsItWas) {
 // ordinary user): the copy's first read is refused, an access error that is neither a lock
 // nor a sharing violation, and nothing is replaced.
 TEST(ReplacementFile, ThatMayNotBeReadIsAnAccessError) {
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   ScratchDir dir;
   LayScreeningRun(dir);
   ASSERT_NO_FATAL_FAILURE(GiveToUnprivilegedUser(dir.path()));

@@ -59,6 +59,7 @@ TEST(UndeletableFile, OnAReadOnlyMediumIsPermissionDenied) {
 // The folder may be read but not changed, by its owner (root's run is made an ordinary
 // user's, since root may change it all the same); its subfolder OUT may be.
 TEST(UndeletableFile, InADirectoryThatRefusesChangesIsPathFileAccessError) {
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   ScratchDir dir;
   LayRun(dir.path(), "out\\notice.txt");
   fs::create_directory(dir.path() / "OUT");

@@ -48,6 +48,7 @@ TEST(UnlistableDirectory, ANameNotSpelledSoOnDiskIsAnAccessErrorAndNothingChange
       {"every name spelled so: replaced", "LETTER.TXT\r\nNOTICE.TXT\r\n", "LETTER.TXT",
        "NOTICE.TXT", kReplacing + "Done!\r\n", nullptr},
   };
+  if (!UnprivilegedRunRefusal().empty()) GTEST_SKIP() << UnprivilegedRunRefusal();
   for (const UnlistedCase& c : cases) {
     SCOPED_TRACE(c.rule);
     ScratchDir dir;

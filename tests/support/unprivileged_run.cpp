@@ -2,9 +2,49 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace purgolix::testing {
+namespace {
+
+// Whether the unprivileged user may run `binary`: access() in a child that has become that
+// user; the reason when it may not.
+std::string RefusalToRun(const std::string& binary) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return std::string("pipe: ") + std::strerror(errno);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_ends[0]);
+    int error = 0;
+    if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedUser) != 0 ||
+        setuid(kUnprivilegedUser) != 0 || access(binary.c_str(), X_OK) != 0) {
+      error = errno;
+    }
+    const ssize_t written = write(pipe_ends[1], &error, sizeof error);
+    _exit(written == sizeof error ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  int error = 0;
+  const ssize_t got = read(pipe_ends[0], &error, sizeof error);
+  close(pipe_ends[0]);
+  waitpid(pid, nullptr, 0);
+  if (got != sizeof error) return "the check as user 65534 gave no answer";
+  if (error == 0) return {};
+  return "user 65534 cannot run the copy of the binary at " + binary + " (" + std::strerror(error) +
+         "): a folder above it is closed to other users, or its file system runs no programs";
+}
+
+}  // namespace
+
+const std::string& UnprivilegedRunRefusal() {
+  static const std::string refusal =
+      geteuid() == 0 ? RefusalToRun(BinaryForUnprivilegedUser()) : std::string();
+  return refusal;
+}
 
 void GiveToUnprivilegedUser(const std::filesystem::path& dir) {
   if (geteuid() != 0) return;

@@ -26,4 +26,9 @@ const std::string& BinaryForUnprivilegedUser();
 // The binary run in `dir`, as the unprivileged user when the test runs as root.
 RunResult RunUnprivilegedIn(const std::filesystem::path& dir, std::string_view input = {});
 
+// Why the unprivileged user cannot run BinaryForUnprivilegedUser() (the temporary folder closed
+// to other users, or on a file system that runs no programs); empty when that user can, and
+// for a test that is not root. A test that runs as that user skips with it.
+const std::string& UnprivilegedRunRefusal();
+
 }  // namespace purgolix::testing
