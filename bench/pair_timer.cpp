@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
   if (over > 0) {
     const double bound = over * Median(wall_b);
     std::printf("over %ld\n", std::count_if(wall_a.begin(), wall_a.end(),
-                                             [bound](double s) { return s > bound; }));
+                                            [bound](double s) { return s > bound; }));
   }
   return 0;
 }

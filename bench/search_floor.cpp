@@ -110,8 +110,10 @@ std::uint32_t ByKeys(const std::vector<std::string>& words, std::string_view tex
     filter[hash >> 26] |= std::uint64_t{1} << (hash >> 20 & 63);
     std::size_t s = hash >> shift;
     while (table[s].first != kNone && table[s].key != key) s = (s + 1) & (slots - 1);
-    if (table[s].first == kNone) table[s] = {key, i};
-    else next[last[s]] = i;
+    if (table[s].first == kNone)
+      table[s] = {key, i};
+    else
+      next[last[s]] = i;
     last[s] = i;
   }
   std::uint32_t earliest = kNone;
@@ -214,9 +216,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words = Words(list);
   const std::string text = ScanText(in);
   std::uint32_t first = kNone;
-  if (kind == "bytes") first = ByBytes(words, text);
-  else if (kind == "keys") first = ByKeys(words, text);
-  else if (kind == "automaton") first = ByAutomaton(words, text);
-  else return 2;
+  if (kind == "bytes")
+    first = ByBytes(words, text);
+  else if (kind == "keys")
+    first = ByKeys(words, text);
+  else if (kind == "automaton")
+    first = ByAutomaton(words, text);
+  else
+    return 2;
   return first == kNone ? 1 : 0;
 }
