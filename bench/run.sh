@@ -14,6 +14,7 @@
 #   PURGOLIX_BIN=path bash bench/run.sh     times that binary instead, unbuilt
 #   BENCH_RUNS=n                 timed pairs of each small workload (default 30)
 #   BENCH_COLD_RUNS=n            runs after a second of quiet, of each cold row (default 15)
+#   BENCH_KEEP=1                 leaves the workloads in the scratch folder, for a profiler
 #
 # purgolix runs in the caller's environment and locale. grep gets the same words with LF
 # line ends and LC_ALL=C: its byte-wise matching, the search that purgolix does (case-blind
@@ -52,7 +53,12 @@ fi
 bin=$(realpath "${PURGOLIX_BIN:-$root/build/release/purgolix}")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/purgolix-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+if [ -n "${BENCH_KEEP:-}" ]; then
+  echo "bench: the workloads stay in $scratch"
+  trap ':' EXIT
+else
+  trap 'rm -rf "$scratch"' EXIT
+fi
 
 g++ -O2 -std=c++20 -o "$scratch/pair_timer" "$here/pair_timer.cpp"
 # The floors are static PIEs like purgolix, so that both start alike.
@@ -351,7 +357,7 @@ replace_set() {
   cd "$scratch" && rm -rf "$w3"
   if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
     mount -t tmpfs -o size=1200m purgolix-bench "$scratch/tmpfs" 2>/dev/null; then
-    trap 'umount "$scratch/tmpfs" 2>/dev/null; rm -rf "$scratch"' EXIT
+    trap 'umount "$scratch/tmpfs" 2>/dev/null; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$scratch"' EXIT
     w3_rows "$scratch/tmpfs/w3" tmpfs 1.05 cp cp REPL.BIN COPY.BIN
     cd "$scratch" && umount "$scratch/tmpfs"
   else
