@@ -43,36 +43,41 @@ std::string_view Mapped(const char* path) {
   return at == MAP_FAILED ? std::string_view{} : std::string_view(static_cast<char*>(at), size);
 }
 
-// The lines of the list, each without its CR LF, folded.
-std::vector<std::string> Words(std::string_view list) {
-  std::vector<std::string> words;
-  while (!list.empty()) {
-    const std::size_t end = std::min(list.find('\r'), list.size());
-    std::string word(list.substr(0, end));
-    for (char& c : word) c = static_cast<char>(Fold(static_cast<std::uint8_t>(c)));
-    words.push_back(std::move(word));
-    list.remove_prefix(std::min(end + 2, list.size()));
+// The lines of the list, each without its CR LF, folded: views of one folded copy.
+std::vector<std::string_view> Words(std::string_view list, std::string& folded) {
+  folded.assign(list.size() + 4, '\0');  // a key may be read whole at the last word
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    folded[i] = static_cast<char>(Fold(static_cast<std::uint8_t>(list[i])));
+  }
+  std::vector<std::string_view> words;
+  std::string_view left = std::string_view(folded).substr(0, list.size());
+  while (!left.empty()) {
+    const std::size_t end = std::min(left.find('\r'), left.size());
+    words.push_back(left.substr(0, end));
+    left.remove_prefix(std::min(end + 2, left.size()));
   }
   return words;
 }
 
-// The lines joined, each followed by a space, folded.
+// The lines joined, each followed by a space, folded; four zero bytes follow the text, so
+// that a key may be read whole at its last positions.
 std::string ScanText(std::string_view in) {
-  std::string scan;
-  scan.reserve(in.size());
+  std::string scan(in.size() + 4, '\0');
+  std::size_t n = 0;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const auto b = static_cast<std::uint8_t>(in[i]);
     if (b == '\r') {
-      scan.push_back(' ');
+      scan[n++] = ' ';
       if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
     } else {
-      scan.push_back(static_cast<char>(Fold(b)));
+      scan[n++] = static_cast<char>(Fold(b));
     }
   }
+  scan.resize(n + 4);
   return scan;
 }
 
-std::uint32_t ByBytes(const std::vector<std::string>& words, std::string_view text) {
+std::uint32_t ByBytes(const std::vector<std::string_view>& words, std::string_view text) {
   std::array<std::uint32_t, 256> earliest;
   earliest.fill(kNone);
   for (std::size_t i = words.size(); i-- > 0;) {
@@ -85,13 +90,14 @@ std::uint32_t ByBytes(const std::vector<std::string>& words, std::string_view te
 
 std::uint32_t Hash(std::uint32_t key) { return key * 0x9E3779B1u; }
 
-std::uint32_t ByKeys(const std::vector<std::string>& words, std::string_view text) {
+std::uint32_t ByKeys(const std::vector<std::string_view>& words, std::string_view text) {
   std::size_t key_length = 4;
-  for (const std::string& word : words) key_length = std::min(key_length, word.size());
-  const auto key_at = [key_length](const char* at) {
+  for (const std::string_view word : words) key_length = std::min(key_length, word.size());
+  const std::uint32_t mask = key_length == 4 ? UINT32_MAX : (1u << (8 * key_length)) - 1;
+  const auto key_at = [mask](const char* at) {
     std::uint32_t key = 0;
-    std::memcpy(&key, at, key_length);
-    return key;
+    std::memcpy(&key, at, 4);
+    return key & mask;
   };
   // Each key's slot holds its first word; the words of one key are chained in list order.
   struct Slot {
@@ -130,9 +136,9 @@ std::uint32_t ByKeys(const std::vector<std::string>& words, std::string_view tex
   return earliest;
 }
 
-std::uint32_t ByAutomaton(const std::vector<std::string>& words, std::string_view text) {
+std::uint32_t ByAutomaton(const std::vector<std::string_view>& words, std::string_view text) {
   std::size_t bytes = 0;
-  for (const std::string& word : words) bytes += word.size();
+  for (const std::string_view word : words) bytes += word.size();
   const std::size_t slots = std::bit_ceil(2 * bytes + 2);
   const int shift = 32 - std::countr_zero(slots);
   struct Edge {
@@ -213,8 +219,10 @@ int main(int argc, char** argv) {
   const std::string_view list = Mapped(argv[2]);
   const std::string_view in = Mapped(argv[3]);
   if (list.data() == nullptr || in.data() == nullptr) return 2;
-  const std::vector<std::string> words = Words(list);
-  const std::string text = ScanText(in);
+  std::string folded;
+  const std::vector<std::string_view> words = Words(list, folded);
+  const std::string padded = ScanText(in);
+  const std::string_view text = std::string_view(padded).substr(0, padded.size() - 4);
   std::uint32_t first = kNone;
   if (kind == "bytes")
     first = ByBytes(words, text);
