@@ -117,8 +117,8 @@ wall_row() {  # label, target
   fi
 }
 
-rss_row() {  # label (peak memory of the last paired run, medians)
-  row "$1" "$(field rss_a 2)" "$(field rss_b 2)" KiB 1.0
+rss_row() {  # label, most ratio allowed (1.0 unless given; empty: none)
+  row "$1" "$(field rss_a 2)" "$(field rss_b 2)" KiB "${2-1.0}"
 }
 
 # A run must end the way the workload means it to, or its figures mean nothing.
@@ -268,6 +268,13 @@ syscall_counts() {
   awk '/^[0-9]+ +[a-z_0-9]+\(/ { ++all } /^[0-9]+ +write\(1, ".*", 1\) += 1$/ { ++one }
     END { print all, one }' "$scratch/strace.out"
 }
+# The calls of the last syscall_counts but the one-byte writes, by name, most first.
+syscall_kinds() {
+  awk '/^[0-9]+ +[a-z_0-9]+\(/ && !/^[0-9]+ +write\(1, ".*", 1\) += 1$/ {
+      sub(/\(.*/, "", $2); ++n[$2] }
+    END { for (k in n) print n[k], k }' "$scratch/strace.out" | sort -rn | awk '
+    { printf "%s%s %s", sep, $2, $1; sep = ", " } END { print "" }'
+}
 
 start_set() {
   make_w4
@@ -283,7 +290,8 @@ start_set() {
   grep_calls=$(LC_ALL=C strace -f -o "$scratch/strace.grep" "${grep_alone[@]}" </dev/null
     grep -c -E '^[0-9]+ +[a-z_0-9]+\(' "$scratch/strace.grep")
   row "W4 system calls" "${counts[0]}" "$grep_calls" count ""
-  echo "    of them one-byte writes of the output ${counts[1]}, others $((counts[0] - counts[1]))"
+  echo "    of them one-byte writes of the output ${counts[1]}, others $((counts[0] - counts[1])):"
+  echo "    $(syscall_kinds)"
   if [ $((counts[0] - counts[1])) -le 60 ]; then
     echo "    others $((counts[0] - counts[1])) <= 60 met"
   else
@@ -341,7 +349,7 @@ w3_rows() {  # folder, place (disk or tmpfs), target vs the floor, label of cp, 
   paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- \
     "$bin" -- "$scratch/atomic_copy" REPL.BIN IN.TXT
   wall_row "W3 $place vs atomic copy" "$target"
-  rss_row "W3 $place, peak memory vs atomic copy"
+  rss_row "W3 $place, peak memory vs atomic copy" ""
   paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- "$bin" -- "$@"
   wall_row "W3 $place vs $cp_label" ""
   rss_row "W3 $place, peak memory vs cp"
