@@ -163,14 +163,15 @@ search_rows() {  # folder, label, wall target vs grep, instructions target vs gr
   local floor=("$scratch/search_floor" "$5" BADWORDS.CTL IN.TXT)
   cd "$1"
   lf_words "$1"
+  echo "  (the floor searches by $5)"
   paired "$runs" 5 -- "$bin" -- "${grep_cmd[@]}"
-  wall_row "$2, wall" "$3"
-  rss_row "$2, peak memory"
+  wall_row "$2, wall vs grep" "$3"
+  rss_row "$2, peak memory vs grep"
   paired "$runs" 5 -- "$bin" -- "${floor[@]}"
-  wall_row "$2, wall vs floor ($5)" 1.2
+  wall_row "$2, wall vs floor" 1.2
   local own
   own=$(instructions "$bin")
-  row "$2, instructions" "$own" "$(grep_instructions)" count "$4"
+  row "$2, instructions vs grep" "$own" "$(grep_instructions)" count "$4"
   row "$2, instructions vs floor" "$own" "$(instructions "${floor[@]}")" count "$6"
 }
 
@@ -209,11 +210,11 @@ make_w4() {
 search_set() {
   make_w1
   echo "W1: 19,000 bytes of scan text, $w1_words words of 4 letters, none occurring"
-  search_rows "$w1" "W1 worst-case search" 0.5 0.5 keys 1.5
+  search_rows "$w1" "W1" 0.5 0.5 keys 1.5
   # For reference, no target: grep in the caller's own locale, where -i matches characters,
   # not bytes (in a UTF-8 locale a far costlier search than the byte-wise one above).
   (cd "$w1" && paired 5 1 -- "$bin" -- "${grep_alone[@]}")
-  wall_row "W1 vs grep in the caller's locale, wall" ""
+  wall_row "W1, wall vs grep, caller's locale" ""
   scaling_row "$w1" "W1"
 
   # W1b: 16 KB of text, the most words of 3 to 8 letters that fit, none occurring.
@@ -224,7 +225,7 @@ search_set() {
   w1b_words=$(largest_admitted "$w1b" "$scratch/w1b.words")
   expect_output "$w1b" "No Bad Words Found!"
   echo "W1b: 16,000 bytes of scan text, $w1b_words words of 3 to 8 letters, none occurring"
-  search_rows "$w1b" "W1b 3-8 letter words" 0.5 0.5 keys 1.5
+  search_rows "$w1b" "W1b" 0.5 0.5 keys 1.5
   scaling_row "$w1b" "W1b"
 
   # Adversarial: words x..x and two bytes of ~190 classes, on a text of x.
@@ -238,7 +239,7 @@ search_set() {
   scaling_row "$adv" "Adversarial"
   rm -rf "$adv_small" && cp -r "$adv" "$adv_small"
   head -n 2950 "$scratch/adv.words" >"$adv_small/BADWORDS.CTL"
-  row "Adversarial, instructions 3,950 vs 2,950" "$(cd "$adv" && instructions "$bin")" \
+  row "Adversarial, instr. 3,950 vs 2,950" "$(cd "$adv" && instructions "$bin")" \
     "$(cd "$adv_small" && instructions "$bin")" count 1.5
 
   # W2: the longest lists: one-byte words, and distinct two-byte words.
@@ -248,14 +249,14 @@ search_set() {
   w2_words=$(largest_admitted "$w2" "$scratch/w2.words")
   expect_output "$w2" "No Bad Words Found!"
   echo "W2: the longest list that leaves room, N = $w2_words one-byte words, none occurring"
-  search_rows "$w2" "W2 one-byte words" "" 1.0 bytes 2.0
+  search_rows "$w2" "W2" "" 1.0 bytes 2.0
   scaling_row "$w2" "W2"
   new_run "$w2p" "$(crlf 'A short clean text.')"
   generate -v what=pairs -v count=20000 "$w2p/IN.TXT" >"$scratch/w2p.words"
   w2p_words=$(largest_admitted "$w2p" "$scratch/w2p.words")
   expect_output "$w2p" "No Bad Words Found!"
   echo "W2p: the longest list of distinct two-byte words, N = $w2p_words, none occurring"
-  search_rows "$w2p" "W2p distinct two-byte words" "" "" keys 1.5
+  search_rows "$w2p" "W2p" "" "" keys 1.5
   scaling_row "$w2p" "W2p"
 }
 
@@ -282,14 +283,14 @@ start_set() {
   cd "$w4"
   lf_words "$w4"
   paired "$((runs * 3))" 10 -- "$bin" -- "${grep_cmd[@]}"
-  wall_row "W4 start-up, wall" 0.5
-  row "W4 instructions" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
-  rss_row "W4 peak memory"
+  wall_row "W4, wall vs grep" 0.5
+  row "W4, instructions vs grep" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
+  rss_row "W4, peak memory vs grep"
   local counts grep_calls
   read -r -a counts <<<"$(syscall_counts)"
   grep_calls=$(LC_ALL=C strace -f -o "$scratch/strace.grep" "${grep_alone[@]}" </dev/null
     grep -c -E '^[0-9]+ +[a-z_0-9]+\(' "$scratch/strace.grep")
-  row "W4 system calls" "${counts[0]}" "$grep_calls" count ""
+  row "W4, system calls vs grep" "${counts[0]}" "$grep_calls" count ""
   echo "    of them one-byte writes of the output ${counts[1]}, others $((counts[0] - counts[1])):"
   echo "    $(syscall_kinds)"
   if [ $((counts[0] - counts[1])) -le 60 ]; then
@@ -303,7 +304,7 @@ start_set() {
   printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
   g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
   paired "$((runs * 3))" 10 -- "$scratch/nothing" -- "${grep_cmd[@]}"
-  wall_row "W4 floor: a program doing nothing, wall" ""
+  wall_row "Nothing: a static no-op, wall vs grep" ""
 }
 
 # ---- Cold rows: the run a user makes, started on its own after a second of quiet ----
@@ -313,15 +314,15 @@ start_set() {
 cold_row() {  # folder, label
   cd "$1"
   paired "$cold_runs" 0 --prepare-a "sleep 1" --over 2 -- "$bin" -- "$bin"
-  wall_row "$2 cold vs warm, wall" 1.3
+  wall_row "$2, cold vs warm" 1.3
   echo "    cold runs that waited (over 2 x the warm median): $(field over 1) of $cold_runs"
 }
 
 cold_set() {
   make_w4
   make_w1
-  cold_row "$w4" "W4 tiny run"
-  cold_row "$w1" "W1 ($w1_words words)"
+  cold_row "$w4" "W4"
+  cold_row "$w1" "W1"
 }
 
 # ---- Replacement rows: a hit, and a replacement file of 256 MiB put in place ----
@@ -349,7 +350,7 @@ w3_rows() {  # folder, place (disk or tmpfs), target vs the floor, label of cp, 
   paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- \
     "$bin" -- "$scratch/atomic_copy" REPL.BIN IN.TXT
   wall_row "W3 $place vs atomic copy" "$target"
-  rss_row "W3 $place, peak memory vs atomic copy" ""
+  rss_row "W3 $place, memory vs atomic copy" ""
   paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- "$bin" -- "$@"
   wall_row "W3 $place vs $cp_label" ""
   rss_row "W3 $place, peak memory vs cp"
@@ -360,7 +361,7 @@ replace_set() {
   local w3=$scratch/w3
   w3_rows "$w3" disk 1.05 "cp+sync" sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
   paired 5 1 --prepare-a "$fresh$neighbour" --prepare-b "$fresh" -- "$bin" -- "$bin"
-  wall_row "W3 disk with a neighbour vs alone" 1.1
+  wall_row "W3 disk, with a neighbour vs alone" 1.1
   rm -f OTHER.DAT COPY.BIN
   cd "$scratch" && rm -rf "$w3"
   if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
