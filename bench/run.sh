@@ -366,7 +366,7 @@ replace_set() {
   cd "$scratch" && rm -rf "$w3"
   if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
     mount -t tmpfs -o size=1200m purgolix-bench "$scratch/tmpfs" 2>/dev/null; then
-    trap 'umount "$scratch/tmpfs" 2>/dev/null; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$scratch"' EXIT
+    trap 'umount "$scratch/tmpfs" 2>/dev/null || true; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$scratch"' EXIT
     w3_rows "$scratch/tmpfs/w3" tmpfs 1.05 cp cp REPL.BIN COPY.BIN
     cd "$scratch" && umount "$scratch/tmpfs"
   else
