@@ -23,30 +23,33 @@ constexpr MultiWordSearch::ByteMap kFolded = [] {
 
 static_assert(MultiWordSearch::kNone == PrefixKeySearch::kNone);
 
-using WordViews = std::vector<std::string_view>;
+std::string_view View(const io::Text& word) { return word.view(); }
+std::string_view View(std::string_view word) { return word; }
 
 // The search by the words' first bytes, when every word is long enough for a key and no key
 // is shared by too many words; empty when the list does not suit it.
-std::optional<std::size_t> FirstOccurringByKeys(const WordViews& words,
-                                                std::string_view scan_text) {
+template <typename Words>
+std::optional<std::size_t> FirstOccurringByKeys(const Words& words, std::string_view scan_text) {
   std::size_t shortest = SIZE_MAX;
-  for (const std::string_view word : words) shortest = std::min(shortest, word.size());
+  for (const auto& word : words) shortest = std::min(shortest, View(word).size());
   if (words.empty() || shortest < PrefixKeySearch::kShortestKey) return std::nullopt;
   PrefixKeySearch search(std::min(shortest, PrefixKeySearch::kLongestKey), words.size());
-  for (const std::string_view word : words) {
-    if (!search.Add(word)) return std::nullopt;
+  for (const auto& word : words) {
+    if (!search.Add(View(word))) return std::nullopt;
   }
   search.Prepare();
   return search.FirstOccurring(scan_text);
 }
 
-// By the words' keys when the list suits that, else by the automaton, which suits any list.
-std::size_t FirstOccurringOfAny(const WordViews& words, std::string_view scan_text) {
+// By the words' keys when the list suits that, else by the automaton, which suits any list:
+// the whole list, or views of some of its words.
+template <typename Words>
+std::size_t FirstOccurringOfAny(const Words& words, std::string_view scan_text) {
   if (const auto first = FirstOccurringByKeys(words, scan_text)) return *first;
   std::size_t bytes = 0;
-  for (const std::string_view word : words) bytes += word.size();
+  for (const auto& word : words) bytes += View(word).size();
   MultiWordSearch search(kFolded, bytes);
-  for (const std::string_view word : words) search.Add(word);
+  for (const auto& word : words) search.Add(View(word));
   search.Prepare();
   return search.FirstOccurring(scan_text);
 }
@@ -76,22 +79,19 @@ std::size_t FirstOneByteWord(const std::vector<io::Text>& words, std::string_vie
 std::size_t FirstOccurring(const std::vector<io::Text>& words, std::string_view scan_text) {
   const bool one_byte_words =
       std::ranges::any_of(words, [](const io::Text& word) { return word.size() == 1; });
-  const std::size_t first_one_byte =
-      one_byte_words ? FirstOneByteWord(words, scan_text) : MultiWordSearch::kNone;
+  if (!one_byte_words) return FirstOccurringOfAny(words, scan_text);
+  const std::size_t first_one_byte = FirstOneByteWord(words, scan_text);
   const std::size_t before = std::min(first_one_byte, words.size());
-  WordViews others;
+  std::vector<std::string_view> others;
   std::vector<std::size_t> number;  // of each of the others in the list
-  others.reserve(before);
-  if (one_byte_words) number.reserve(before);
   for (std::size_t i = 0; i < before; ++i) {
     if (words[i].size() == 1) continue;
     others.push_back(words[i].view());
-    if (one_byte_words) number.push_back(i);
+    number.push_back(i);
   }
   if (others.empty()) return first_one_byte;
   const std::size_t first_other = FirstOccurringOfAny(others, scan_text);
-  if (first_other == MultiWordSearch::kNone) return first_one_byte;
-  return one_byte_words ? number[first_other] : first_other;
+  return first_other == MultiWordSearch::kNone ? first_one_byte : number[first_other];
 }
 
 // What one word's search holds at once beside everything else: the folded word, then the
