@@ -292,7 +292,7 @@ start_set() {
     grep -c -E '^[0-9]+ +[a-z_0-9]+\(' "$scratch/strace.grep")
   row "W4, system calls vs grep" "${counts[0]}" "$grep_calls" count ""
   echo "    of them one-byte writes of the output ${counts[1]}, others $((counts[0] - counts[1])):"
-  syscall_kinds | fold -s -w 86 | sed 's/^/    /'
+  syscall_kinds | fold -s -w 86 | sed 's/ *$//; s/^/    /'
   if [ $((counts[0] - counts[1])) -le 60 ]; then
     echo "    others $((counts[0] - counts[1])) <= 60 met"
   else
