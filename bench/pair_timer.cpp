@@ -2,12 +2,13 @@
 // ratio within each pair and each side's peak resident memory: min, median and max over
 // the runs. Timing them alternately means that a busy moment of the machine falls on both.
 //
-//   pair_timer RUNS WARMUP [--prepare-a CMD] [--prepare-b CMD] -- A... -- B...
+//   pair_timer RUNS WARMUP [--prepare-a CMD] [--prepare-b CMD] [--over FACTOR] -- A... -- B...
 //
 // A command may start with NAME=VALUE words, set in its environment only (as env(1) does).
 // A prepare command goes through sh -c before each run of its side and is not timed.
 // Output, one line each: "a MIN MEDIAN MAX" (seconds), "b ...", "ratio ...", "rss_a ..."
-// and "rss_b ..." (KiB).
+// and "rss_b ..." (KiB); with --over, "over N": the runs of A that took more than FACTOR
+// times the median of B's.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,10 +57,15 @@ Sample RunOnce(const Command& command) {
   return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
-void PrintSpread(const char* label, std::vector<double> values, const char* format) {
+double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
-  const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintSpread(const char* label, std::vector<double> values, const char* format) {
+  std::sort(values.begin(), values.end());
+  const double median = Median(values);
   std::printf("%s ", label);
   std::printf(format, values.front());
   std::printf(" ");
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: pair_timer RUNS WARMUP [--prepare-a CMD] [--prepare-b CMD] "
-                 "-- A... -- B...\n");
+                 "[--over FACTOR] -- A... -- B...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
@@ -101,8 +107,17 @@ int main(int argc, char** argv) {
   Command a;
   Command b;
   int next = 3;
-  for (; next + 1 < argc && std::strncmp(argv[next], "--prepare-", 10) == 0; next += 2) {
-    (argv[next][10] == 'a' ? a : b).prepare = argv[next + 1];
+  double over = 0;
+  for (; next + 1 < argc && std::strncmp(argv[next], "--", 2) == 0 && argv[next][2] != 0;
+       next += 2) {
+    if (std::strcmp(argv[next], "--over") == 0) {
+      over = std::atof(argv[next + 1]);
+    } else if (std::strncmp(argv[next], "--prepare-", 10) == 0) {
+      (argv[next][10] == 'a' ? a : b).prepare = argv[next + 1];
+    } else {
+      std::fprintf(stderr, "pair_timer: unknown option %s\n", argv[next]);
+      return 2;
+    }
   }
   if (runs < 1 || !ParseCommands(argc, argv, next, a, b)) {
     std::fprintf(stderr, "pair_timer: bad arguments\n");
@@ -127,5 +142,10 @@ int main(int argc, char** argv) {
   PrintSpread("ratio", ratio, "%.3f");
   PrintSpread("rss_a", rss_a, "%.0f");
   PrintSpread("rss_b", rss_b, "%.0f");
+  if (over > 0) {
+    const double bound = over * Median(wall_b);
+    std::printf("over %ld\n", std::count_if(wall_a.begin(), wall_a.end(),
+                                            [bound](double s) { return s > bound; }));
+  }
   return 0;
 }

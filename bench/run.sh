@@ -4,11 +4,17 @@
 # commands runs in turn, run after run (bench/pair_timer.cpp), so that the ratio of every
 # pair is taken under the same load; the table shows the median ratio and the spread
 # (min/median/max) of the ratios, instruction counts from callgrind and peak resident
-# memory. Exits with 1 when a target is missed.
+# memory. Beside each search stands its floor (bench/search_floor.cpp): a program that only
+# maps the two files and answers the same question by the same kind of search; beside the
+# replacement, the least atomic copy (bench/atomic_copy.cpp). Exits with 1 when a target
+# is missed.
 #
-#   bash bench/run.sh            builds build/release first (the release preset)
+#   bash bench/run.sh [SET...]   builds build/release first (the release preset); the sets
+#                                of rows: search, start, cold, replace (default: all four)
 #   PURGOLIX_BIN=path bash bench/run.sh     times that binary instead, unbuilt
 #   BENCH_RUNS=n                 timed pairs of each small workload (default 30)
+#   BENCH_COLD_RUNS=n            runs after a second of quiet, of each cold row (default 15)
+#   BENCH_KEEP=1                 leaves the workloads in the scratch folder, for a profiler
 #
 # purgolix runs in the caller's environment and locale. grep gets the same words with LF
 # line ends and LC_ALL=C: its byte-wise matching, the search that purgolix does (case-blind
@@ -20,6 +26,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 runs=${BENCH_RUNS:-30}
+cold_runs=${BENCH_COLD_RUNS:-15}
+sets=("$@")
+[ ${#sets[@]} -gt 0 ] || sets=(search start cold replace)
+for set in "${sets[@]}"; do
+  case $set in search | start | cold | replace) ;; *) echo "bench: no set $set" >&2; exit 2 ;; esac
+done
+wanted() { [[ " ${sets[*]} " == *" $1 "* ]]; }
 
 # With its output redirected, purgolix draws on the controlling terminal if there is one:
 # the measured runs have none.
@@ -31,7 +44,7 @@ if [ -z "${PURGOLIX_BENCH_DETACHED:-}" ] && (: </dev/tty) 2>/dev/null; then
   exit $?
 fi
 
-for tool in valgrind g++ awk cmp; do
+for tool in valgrind g++ awk cmp strace; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 2; }
 done
 if [ -z "${PURGOLIX_BIN:-}" ]; then
@@ -40,9 +53,18 @@ fi
 bin=$(realpath "${PURGOLIX_BIN:-$root/build/release/purgolix}")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/purgolix-bench.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+if [ -n "${BENCH_KEEP:-}" ]; then
+  echo "bench: the workloads stay in $scratch"
+  trap ':' EXIT
+else
+  trap 'rm -rf "$scratch"' EXIT
+fi
 
 g++ -O2 -std=c++20 -o "$scratch/pair_timer" "$here/pair_timer.cpp"
+# The floors are static PIEs like purgolix, so that both start alike.
+for floor in search_floor atomic_copy; do
+  g++ -O2 -std=c++20 -static-pie -o "$scratch/$floor" "$here/$floor.cpp"
+done
 generate() { LC_ALL=C awk -f "$here/generate.awk" "$@"; }
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -95,8 +117,8 @@ wall_row() {  # label, target
   fi
 }
 
-rss_row() {  # label (peak memory of the last paired run, medians)
-  row "$1" "$(field rss_a 2)" "$(field rss_b 2)" KiB 1.0
+rss_row() {  # label, most ratio allowed (1.0 unless given; empty: none)
+  row "$1" "$(field rss_a 2)" "$(field rss_b 2)" KiB "${2-1.0}"
 }
 
 # A run must end the way the workload means it to, or its figures mean nothing.
@@ -134,14 +156,23 @@ grep_cmd=(LC_ALL=C grep -F -i -q -f WORDS.LF IN.TXT)
 grep_alone=(grep -F -i -q -f WORDS.LF IN.TXT)
 grep_instructions() { LC_ALL=C instructions "${grep_alone[@]}"; }
 
-# Wall time, instructions and peak memory of a search workload, against grep.
-search_rows() {  # folder, label, wall target, instructions target
+# Wall time, instructions and peak memory of a search workload, against grep and against
+# the floor: the same search alone, of the kind given (keys, automaton or bytes).
+search_rows() {  # folder, label, wall target vs grep, instructions target vs grep, floor kind,
+  # instructions target vs the floor
+  local floor=("$scratch/search_floor" "$5" BADWORDS.CTL IN.TXT)
   cd "$1"
   lf_words "$1"
+  echo "  (the floor searches by $5)"
   paired "$runs" 5 -- "$bin" -- "${grep_cmd[@]}"
-  wall_row "$2, wall" "$3"
-  row "$2, instructions" "$(instructions "$bin")" "$(grep_instructions)" count "$4"
-  rss_row "$2, peak memory"
+  wall_row "$2, wall vs grep" "$3"
+  rss_row "$2, peak memory vs grep"
+  paired "$runs" 5 -- "$bin" -- "${floor[@]}"
+  wall_row "$2, wall vs floor" 1.2
+  local own
+  own=$(instructions "$bin")
+  row "$2, instructions vs grep" "$own" "$(grep_instructions)" count "$4"
+  row "$2, instructions vs floor" "$own" "$(instructions "${floor[@]}")" count "$6"
 }
 
 # instructions(N) / instructions(N/2) for one list family.
@@ -155,121 +186,195 @@ scaling_row() {  # folder with the whole list, label
     "$(cd "$half" && instructions "$bin")" count 2.2
 }
 
-# ---- W1: every word searched in the largest scan text that still leaves room ----
+# ---- The workloads, made when a set first needs them ----
+
+# W1: every word searched in the largest scan text that still leaves room.
 w1=$scratch/w1
-new_run "$w1" "$(generate -v what=text -v bytes=19000 -v seed=1)"
-generate -v what=words -v count=4000 -v len=4 -v seed=2 "$w1/IN.TXT" >"$scratch/w1.words"
-w1_words=$(largest_admitted "$w1" "$scratch/w1.words")
-expect_output "$w1" "No Bad Words Found!"
-echo "W1: 19,000 bytes of scan text, $w1_words words of 4 letters, none occurring"
-search_rows "$w1" "W1 worst-case search" 0.5 0.5
-# For reference, no target: grep in the caller's own locale, where -i matches characters,
-# not bytes (in a UTF-8 locale a far costlier search than the byte-wise one above).
-(cd "$w1" && paired 5 1 -- "$bin" -- "${grep_alone[@]}")
-wall_row "W1 vs grep in the caller's locale, wall" ""
-scaling_row "$w1" "W1"
-
-# ---- W1b: 16 KB of text, the most words of 3 to 8 letters that fit, none occurring ----
-w1b=$scratch/w1b
-new_run "$w1b" "$(generate -v what=text -v bytes=16000 -v seed=3)"
-generate -v what=words -v count=4000 -v len=3 -v maxlen=8 -v seed=4 "$w1b/IN.TXT" \
-  >"$scratch/w1b.words"
-w1b_words=$(largest_admitted "$w1b" "$scratch/w1b.words")
-expect_output "$w1b" "No Bad Words Found!"
-echo "W1b: 16,000 bytes of scan text, $w1b_words words of 3 to 8 letters, none occurring"
-search_rows "$w1b" "W1b 3-8 letter words" 0.5 0.5
-scaling_row "$w1b" "W1b"
-
-# ---- Adversarial: words x..x and two bytes of ~190 classes, on a text of x ----
-adv=$scratch/adv
-new_run "$adv" "$(generate -v what=xtext -v bytes=4000)"
-generate -v what=xwords -v count=3950 >"$scratch/adv.words"
-head -n 3950 "$scratch/adv.words" >"$adv/BADWORDS.CTL"
-expect_output "$adv" "No Bad Words Found!"
-echo "Adversarial: 4,000 bytes of x, 3,950 words x..x and two of ~190 byte classes"
-search_rows "$adv" "Adversarial" 1.0 1.0
-scaling_row "$adv" "Adversarial"
-adv_small=$scratch/adv2950
-rm -rf "$adv_small" && cp -r "$adv" "$adv_small"
-head -n 2950 "$scratch/adv.words" >"$adv_small/BADWORDS.CTL"
-row "Adversarial, instructions 3,950 vs 2,950" "$(cd "$adv" && instructions "$bin")" \
-  "$(cd "$adv_small" && instructions "$bin")" count 1.5
-
-# ---- W2: the longest lists: one-byte words, and distinct two-byte words ----
-w2=$scratch/w2
-new_run "$w2" "$(crlf 'A short clean text.')"
-generate -v what=bytes -v count=20000 "$w2/IN.TXT" >"$scratch/w2.words"
-w2_words=$(largest_admitted "$w2" "$scratch/w2.words")
-expect_output "$w2" "No Bad Words Found!"
-echo "W2: the longest list that leaves room, N = $w2_words one-byte words, none occurring"
-search_rows "$w2" "W2 one-byte words" "" ""
-scaling_row "$w2" "W2"
-w2p=$scratch/w2pairs
-new_run "$w2p" "$(crlf 'A short clean text.')"
-generate -v what=pairs -v count=20000 "$w2p/IN.TXT" >"$scratch/w2p.words"
-w2p_words=$(largest_admitted "$w2p" "$scratch/w2p.words")
-expect_output "$w2p" "No Bad Words Found!"
-echo "W2p: the longest list of distinct two-byte words, N = $w2p_words, none occurring"
-search_rows "$w2p" "W2p distinct two-byte words" "" ""
-scaling_row "$w2p" "W2p"
-
-# ---- W4: a clean run on tiny files: the cost of starting ----
-w4=$scratch/w4
-new_run "$w4" "$(crlf 'Hello there' 'World')"
-crlf bad worse rude >"$w4/BADWORDS.CTL"
-expect_output "$w4" "No Bad Words Found!"
-echo "W4: a clean run on files of two lines and three words"
-cd "$w4"
-lf_words "$w4"
-paired "$((runs * 3))" 10 -- "$bin" -- "${grep_cmd[@]}"
-wall_row "W4 start-up, wall" 0.5
-row "W4 instructions" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
-rss_row "W4 peak memory"
-# The floor under any start-up: a static program that does nothing at all, started and timed
-# the same way against the same grep (no target: it shows what no program started by exec
-# can go below on this machine).
-printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
-g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
-paired "$((runs * 3))" 10 -- "$scratch/nothing" -- "${grep_cmd[@]}"
-wall_row "W4 floor: a program doing nothing, wall" ""
-
-# ---- W3: a hit, and a replacement file of 256 MiB put in place ----
-# purgolix has its copy on the disk before it renames it over the file to process; cp leaves
-# it in the page cache. On a disk the like-for-like alternative is cp and then sync of the
-# copy; purgolix also writes out the file system of the two files, so a second round leaves
-# 256 MiB of another program's unwritten data there first. On tmpfs there is no disk: the
-# alternative is cp alone, the kernel's own copy.
-w3_round() {  # folder, label, target, extra data (0 or 1), alternative...
-  local dir=$1 label=$2 target=$3 extra=$4
-  shift 4
-  new_run "$dir" "$(crlf 'This text holds a bad word.')"
-  crlf bad >"$dir/BADWORDS.CTL"
-  cp "$dir/IN.TXT" "$dir/HIT.TXT"
-  head -c $((256 << 20)) /dev/urandom >"$dir/REPL.BIN"
-  expect_output "$dir" "Replacing File, Please Wait...Done!"
-  cmp -s "$dir/IN.TXT" "$dir/REPL.BIN" || { echo "bench: W3 copy differs" >&2; exit 1; }
-  cd "$dir"
-  local other=""
-  [ "$extra" = 1 ] && other=" && head -c 268435456 /dev/zero >OTHER.DAT"
-  paired 5 1 --prepare-a "cp HIT.TXT IN.TXT && rm -f OTHER.DAT && sync$other" \
-    --prepare-b "rm -f COPY.BIN OTHER.DAT && sync$other" -- "$bin" -- "$@"
-  wall_row "$label" "$target"
-  rss_row "$label, peak memory"
-  rm -f OTHER.DAT COPY.BIN
+make_w1() {
+  [ -d "$w1" ] && return
+  new_run "$w1" "$(generate -v what=text -v bytes=19000 -v seed=1)"
+  generate -v what=words -v count=4000 -v len=4 -v seed=2 "$w1/IN.TXT" >"$scratch/w1.words"
+  w1_words=$(largest_admitted "$w1" "$scratch/w1.words")
+  expect_output "$w1" "No Bad Words Found!"
 }
-echo "W3: a hit, a replacement file of 256 MiB"
-w3=$scratch/w3
-w3_round "$w3" "W3 disk vs cp+sync" 0.85 0 sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
-w3_round "$w3" "W3 disk, other data unwritten" "" 1 sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
-rm -rf "$w3"
-if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
-  mount -t tmpfs -o size=1200m purgolix-bench "$scratch/tmpfs" 2>/dev/null; then
-  trap 'umount "$scratch/tmpfs" 2>/dev/null; rm -rf "$scratch"' EXIT
-  w3_round "$scratch/tmpfs/w3" "W3 tmpfs vs cp" 1.05 0 cp REPL.BIN COPY.BIN
-  cd "$scratch" && umount "$scratch/tmpfs"
-else
-  echo "W3 tmpfs: skipped, mounting a tmpfs needs root"
-fi
+# W4: a clean run on tiny files.
+w4=$scratch/w4
+make_w4() {
+  [ -d "$w4" ] && return
+  new_run "$w4" "$(crlf 'Hello there' 'World')"
+  crlf bad worse rude >"$w4/BADWORDS.CTL"
+  expect_output "$w4" "No Bad Words Found!"
+}
+
+# ---- Search rows ----
+search_set() {
+  make_w1
+  echo "W1: 19,000 bytes of scan text, $w1_words words of 4 letters, none occurring"
+  search_rows "$w1" "W1" 0.5 0.5 keys 1.5
+  # For reference, no target: grep in the caller's own locale, where -i matches characters,
+  # not bytes (in a UTF-8 locale a far costlier search than the byte-wise one above).
+  (cd "$w1" && paired 5 1 -- "$bin" -- "${grep_alone[@]}")
+  wall_row "W1, wall vs grep, caller's locale" ""
+  scaling_row "$w1" "W1"
+
+  # W1b: 16 KB of text, the most words of 3 to 8 letters that fit, none occurring.
+  local w1b=$scratch/w1b w1b_words
+  new_run "$w1b" "$(generate -v what=text -v bytes=16000 -v seed=3)"
+  generate -v what=words -v count=4000 -v len=3 -v maxlen=8 -v seed=4 "$w1b/IN.TXT" \
+    >"$scratch/w1b.words"
+  w1b_words=$(largest_admitted "$w1b" "$scratch/w1b.words")
+  expect_output "$w1b" "No Bad Words Found!"
+  echo "W1b: 16,000 bytes of scan text, $w1b_words words of 3 to 8 letters, none occurring"
+  search_rows "$w1b" "W1b" 0.5 0.5 keys 1.5
+  scaling_row "$w1b" "W1b"
+
+  # Adversarial: words x..x and two bytes of ~190 classes, on a text of x.
+  local adv=$scratch/adv adv_small=$scratch/adv2950
+  new_run "$adv" "$(generate -v what=xtext -v bytes=4000)"
+  generate -v what=xwords -v count=3950 >"$scratch/adv.words"
+  head -n 3950 "$scratch/adv.words" >"$adv/BADWORDS.CTL"
+  expect_output "$adv" "No Bad Words Found!"
+  echo "Adversarial: 4,000 bytes of x, 3,950 words x..x and two of ~190 byte classes"
+  search_rows "$adv" "Adversarial" 1.0 1.0 automaton 2.0
+  scaling_row "$adv" "Adversarial"
+  rm -rf "$adv_small" && cp -r "$adv" "$adv_small"
+  head -n 2950 "$scratch/adv.words" >"$adv_small/BADWORDS.CTL"
+  row "Adversarial, instr. 3,950 vs 2,950" "$(cd "$adv" && instructions "$bin")" \
+    "$(cd "$adv_small" && instructions "$bin")" count 1.5
+
+  # W2: the longest lists: one-byte words, and distinct two-byte words.
+  local w2=$scratch/w2 w2p=$scratch/w2pairs w2_words w2p_words
+  new_run "$w2" "$(crlf 'A short clean text.')"
+  generate -v what=bytes -v count=20000 "$w2/IN.TXT" >"$scratch/w2.words"
+  w2_words=$(largest_admitted "$w2" "$scratch/w2.words")
+  expect_output "$w2" "No Bad Words Found!"
+  echo "W2: the longest list that leaves room, N = $w2_words one-byte words, none occurring"
+  search_rows "$w2" "W2" "" 1.0 bytes 2.0
+  scaling_row "$w2" "W2"
+  new_run "$w2p" "$(crlf 'A short clean text.')"
+  generate -v what=pairs -v count=20000 "$w2p/IN.TXT" >"$scratch/w2p.words"
+  w2p_words=$(largest_admitted "$w2p" "$scratch/w2p.words")
+  expect_output "$w2p" "No Bad Words Found!"
+  echo "W2p: the longest list of distinct two-byte words, N = $w2p_words, none occurring"
+  search_rows "$w2p" "W2p" "" "" keys 1.5
+  scaling_row "$w2p" "W2p"
+}
+
+# ---- Start-up rows: a clean run on tiny files ----
+
+# The system calls of a run in the current folder: all of them, and those that write one
+# byte of the output (redirected output goes out a byte a write).
+syscall_counts() {
+  strace -f -o "$scratch/strace.out" "$bin" </dev/null >/dev/null 2>&1 || true
+  awk '/^[0-9]+ +[a-z_0-9]+\(/ { ++all } /^[0-9]+ +write\(1, ".*", 1\) += 1$/ { ++one }
+    END { print all, one }' "$scratch/strace.out"
+}
+# The calls of the last syscall_counts but the one-byte writes, by name, most first.
+syscall_kinds() {
+  awk '/^[0-9]+ +[a-z_0-9]+\(/ && !/^[0-9]+ +write\(1, ".*", 1\) += 1$/ {
+      sub(/\(.*/, "", $2); ++n[$2] }
+    END { for (k in n) print n[k], k }' "$scratch/strace.out" | sort -rn | awk '
+    { printf "%s%s %s", sep, $2, $1; sep = ", " } END { print "" }'
+}
+
+start_set() {
+  make_w4
+  echo "W4: a clean run on files of two lines and three words"
+  cd "$w4"
+  lf_words "$w4"
+  paired "$((runs * 3))" 10 -- "$bin" -- "${grep_cmd[@]}"
+  wall_row "W4, wall vs grep" 0.5
+  row "W4, instructions vs grep" "$(instructions "$bin")" "$(grep_instructions)" count 0.25
+  rss_row "W4, peak memory vs grep"
+  local counts grep_calls
+  read -r -a counts <<<"$(syscall_counts)"
+  grep_calls=$(LC_ALL=C strace -f -o "$scratch/strace.grep" "${grep_alone[@]}" </dev/null
+    grep -c -E '^[0-9]+ +[a-z_0-9]+\(' "$scratch/strace.grep")
+  row "W4, system calls vs grep" "${counts[0]}" "$grep_calls" count ""
+  echo "    of them one-byte writes of the output ${counts[1]}, others $((counts[0] - counts[1])):"
+  syscall_kinds | fold -s -w 86 | sed 's/ *$//; s/^/    /'
+  if [ $((counts[0] - counts[1])) -le 60 ]; then
+    echo "    others $((counts[0] - counts[1])) <= 60 met"
+  else
+    echo "    others $((counts[0] - counts[1])) <= 60 MISSED"; failures=$((failures + 1))
+  fi
+  # The floor under any start-up: a static program that does nothing at all, started and
+  # timed the same way against the same grep (no target: it shows what no program started by
+  # exec can go below on this machine).
+  printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
+  g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
+  paired "$((runs * 3))" 10 -- "$scratch/nothing" -- "${grep_cmd[@]}"
+  wall_row "Nothing: a static no-op, wall vs grep" ""
+}
+
+# ---- Cold rows: the run a user makes, started on its own after a second of quiet ----
+
+# Each cold run is paired with a warm one right after it, the same workload; a cold run
+# "waited" when it took more than twice the median of the warm ones.
+cold_row() {  # folder, label
+  cd "$1"
+  paired "$cold_runs" 0 --prepare-a "sleep 1" --over 2 -- "$bin" -- "$bin"
+  wall_row "$2, cold vs warm" 1.3
+  echo "    cold runs that waited (over 2 x the warm median): $(field over 1) of $cold_runs"
+}
+
+cold_set() {
+  make_w4
+  make_w1
+  cold_row "$w4" "W4"
+  cold_row "$w1" "W1"
+}
+
+# ---- Replacement rows: a hit, and a replacement file of 256 MiB put in place ----
+# purgolix has its copy on the disk before it renames it over the file to process. The
+# floor is the least atomic copy (bench/atomic_copy.cpp); cp and sync of the copy, which is
+# not atomic, stands beside it for reference. On tmpfs there is no disk: cp alone is the
+# kernel's own copy. A neighbour is another program that has left 256 MiB unwritten on the
+# same file system just before the run; the replacement should not wait for it.
+w3_setup() {  # folder
+  new_run "$1" "$(crlf 'This text holds a bad word.')"
+  crlf bad >"$1/BADWORDS.CTL"
+  cp "$1/IN.TXT" "$1/HIT.TXT"
+  head -c $((256 << 20)) /dev/urandom >"$1/REPL.BIN"
+  expect_output "$1" "Replacing File, Please Wait...Done!"
+  cmp -s "$1/IN.TXT" "$1/REPL.BIN" || { echo "bench: W3 copy differs" >&2; exit 1; }
+}
+fresh="cp HIT.TXT IN.TXT && rm -f OTHER.DAT COPY.BIN IN.TXT.new && sync"
+neighbour=" && head -c 268435456 /dev/zero >OTHER.DAT"
+
+w3_rows() {  # folder, place (disk or tmpfs), target vs the floor, label of cp, cp...
+  local dir=$1 place=$2 target=$3 cp_label=$4
+  shift 4
+  w3_setup "$dir"
+  cd "$dir"
+  paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- \
+    "$bin" -- "$scratch/atomic_copy" REPL.BIN IN.TXT
+  wall_row "W3 $place vs atomic copy" "$target"
+  rss_row "W3 $place, memory vs atomic copy" ""
+  paired 5 1 --prepare-a "$fresh" --prepare-b "$fresh" -- "$bin" -- "$@"
+  wall_row "W3 $place vs $cp_label" ""
+  rss_row "W3 $place, peak memory vs cp"
+}
+
+replace_set() {
+  echo "W3: a hit, a replacement file of 256 MiB"
+  local w3=$scratch/w3
+  w3_rows "$w3" disk 1.05 "cp+sync" sh -c 'cp REPL.BIN COPY.BIN && sync COPY.BIN'
+  paired 5 1 --prepare-a "$fresh$neighbour" --prepare-b "$fresh" -- "$bin" -- "$bin"
+  wall_row "W3 disk, with a neighbour vs alone" 1.1
+  rm -f OTHER.DAT COPY.BIN
+  cd "$scratch" && rm -rf "$w3"
+  if [ "$(id -u)" = 0 ] && mkdir -p "$scratch/tmpfs" &&
+    mount -t tmpfs -o size=1200m purgolix-bench "$scratch/tmpfs" 2>/dev/null; then
+    trap 'umount "$scratch/tmpfs" 2>/dev/null || true; [ -n "${BENCH_KEEP:-}" ] || rm -rf "$scratch"' EXIT
+    w3_rows "$scratch/tmpfs/w3" tmpfs 1.05 cp cp REPL.BIN COPY.BIN
+    cd "$scratch" && umount "$scratch/tmpfs"
+  else
+    echo "W3 tmpfs: skipped, mounting a tmpfs needs root"
+  fi
+}
+
+for set in "${sets[@]}"; do "${set}_set"; done
 
 echo
 echo "purgolix: $bin"

@@ -122,8 +122,13 @@ ChannelTable::~ChannelTable() = default;
 // Normalising is a pure function of the name and the current directory, and a run opens
 // each of its few names several times in a row: the last answer is kept for the same two.
 const std::variant<FullName, NameRefused>& ChannelTable::NormaliseQuietly(std::string_view name) {
+  if (!current_directory_taken_) {
+    std::string named;
+    if (files_.CurrentDirectory(named)) current_directory_ = std::move(named);
+    current_directory_taken_ = true;
+  }
   std::optional<std::string_view> current_directory;
-  if (files_.CurrentDirectory(current_directory_)) current_directory = current_directory_;
+  if (current_directory_) current_directory = *current_directory_;
   if (!last_name_ || last_name_->name != name ||
       last_name_->current_directory != current_directory) {
     last_name_.emplace(NormalisedName{std::string(name),

@@ -108,7 +108,10 @@ class ChannelTable {
     std::variant<FullName, NameRefused> result;
   };
   std::optional<NormalisedName> last_name_;
-  std::string current_directory_;  // the host's, as last asked; its room used again
+  // The host's current directory, taken at the first name: the run never changes it, so it
+  // is asked once. Unnamed when the host could not name it then.
+  std::optional<std::string> current_directory_;
+  bool current_directory_taken_ = false;
 };
 
 }  // namespace purgolix::io

@@ -68,7 +68,7 @@ void AddPlainRun(ByteSource& source, LineSink& sink) {
 
 }  // namespace
 
-std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead) {
+std::optional<PlainLine> PlainLineAheadAtLength(std::span<const std::uint8_t> ahead) {
   const std::size_t n = PlainRunLength(ahead);
   if (n + 1 >= ahead.size() || ahead[n] != kCr) return std::nullopt;
   return PlainLine{n, n + (ahead[n + 1] == kLf ? 2 : 1)};

@@ -2,8 +2,10 @@
 // dropped. Pure: bytes come from a source, the line's bytes go to a sink.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -45,9 +47,26 @@ struct PlainLine {
   std::size_t length;
   std::size_t taken;
 };
+// PlainLineAhead for any line; the inline form below looks at the first eight bytes alone.
+std::optional<PlainLine> PlainLineAheadAtLength(std::span<const std::uint8_t> ahead);
+
 // The line at the start of `ahead`, when reading it byte by byte would meet only plain bytes
 // and then a CR with the byte after it also ahead; empty for any other line, which the
-// reader above must read.
-std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead);
+// reader above must read. Word lists are mostly short lines: when the first eight bytes hold
+// a control byte and it is the line's CR, the line is told without a call.
+inline std::optional<PlainLine> PlainLineAhead(std::span<const std::uint8_t> ahead) {
+  if (ahead.size() > 8 && std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, ahead.data(), 8);
+    // The high bit of the lowest byte below 0x20, and maybe of bytes after it.
+    const std::uint64_t controls = (eight - 0x20 * kOnes) & ~eight & (0x80 * kOnes);
+    if (controls != 0) {
+      const auto n = static_cast<std::size_t>(std::countr_zero(controls)) / 8;
+      if (ahead[n] == 0x0D) return PlainLine{n, n + (ahead[n + 1] == 0x0A ? 2 : 1)};
+    }
+  }
+  return PlainLineAheadAtLength(ahead);
+}
 
 }  // namespace purgolix::io

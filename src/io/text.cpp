@@ -7,6 +7,9 @@ namespace purgolix::io {
 Text::Text(MemoryPool& pool, std::string bytes, std::source_location site)
     : bytes_(std::move(bytes)), charge_(pool.ChargeText(bytes_.size(), site)) {}
 
+Text::Text(MemoryPool& pool, const char* bytes, std::size_t length, std::source_location site)
+    : bytes_(bytes, length), charge_(pool.ChargeText(bytes_.size(), site)) {}
+
 PoolCharge ChargeJoin(MemoryPool& pool, std::size_t length, std::source_location site) {
   // The room is sought first, so a pool too full for the join says so before the length.
   PoolCharge room = pool.ChargeText(length, site);

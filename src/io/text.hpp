@@ -20,6 +20,9 @@ class Text {
   // A text of these bytes, charged to the pool; failure 14 when it finds no room.
   Text(MemoryPool& pool, std::string bytes,
        std::source_location site = std::source_location::current());
+  // The same for bytes that lie elsewhere, copied once into the text.
+  Text(MemoryPool& pool, const char* bytes, std::size_t length,
+       std::source_location site = std::source_location::current());
 
   Text(Text&&) noexcept = default;
   Text& operator=(Text&&) noexcept = default;

@@ -47,12 +47,6 @@ std::optional<std::uint8_t> TextChannel::TakeByte(const Site& site) {
   return byte;
 }
 
-std::optional<PlainLine> TextChannel::ShortLineAhead() const {
-  const auto line = PlainLineAhead(Ahead());
-  if (!line || line->length > kPieceLength) return std::nullopt;
-  return line;
-}
-
 void TextChannel::PutByte(std::uint8_t byte, const Site& site) {
   if (next_ == kBlockSize) WriteOut(site);
   block_[next_++] = byte;

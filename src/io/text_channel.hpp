@@ -50,7 +50,11 @@ class TextChannel final {
   // The next line, when the block holds it whole with its line end and one piece holds it:
   // reading it gives its `length` bytes from the start of Ahead() and takes `taken` bytes,
   // reads nothing from the file and charges the pool for one text of that length.
-  std::optional<PlainLine> ShortLineAhead() const;
+  std::optional<PlainLine> ShortLineAhead() const {
+    const auto line = PlainLineAhead(Ahead());
+    if (!line || line->length > kPieceLength) return std::nullopt;
+    return line;
+  }
   // The bytes of a line that ShortLineAhead gave, still in the block.
   std::string_view LineAhead(const PlainLine& line) const {
     return {reinterpret_cast<const char*>(Ahead().data()), line.length};

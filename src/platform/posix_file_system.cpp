@@ -71,14 +71,16 @@ Listing FindFolded(const std::string& dir, const std::string& part) {
 enum class PartFound { kFound, kMissing, kUnknown };
 
 // `part` found case-blind in the directory that `path` names, and put after it: the exact
-// spelling first, else the entry FindFolded gives; kMissing, `part` put as it is, when none;
-// kUnknown when only a listing could tell and the directory cannot be listed.
-PartFound AppendFound(std::string& path, const std::string& part) {
+// spelling first, its status put in `st`, else the entry FindFolded gives; kMissing, `part`
+// put as it is, when none; kUnknown when only a listing could tell and the directory cannot
+// be listed. `st` is left zeroed unless the exact spelling was found.
+PartFound AppendFound(std::string& path, const std::string& part, struct stat& st) {
   const std::size_t dir_length = path.size();
   path += '/';
   path += part;
-  struct stat st {};
+  st = {};
   if (lstat(path.c_str(), &st) == 0) return PartFound::kFound;
+  st = {};
   const Listing listing = FindFolded(dir_length == 0 ? "/" : path.substr(0, dir_length), part);
   if (!listing.listed) return PartFound::kUnknown;
   if (!listing.match) return PartFound::kMissing;
@@ -130,11 +132,14 @@ class PosixFileSystem final : public FileSystem {
 
   // Below a missing part nothing is looked for: the name leads nowhere whatever follows.
   ResolvedPath HostPath(const FullName& name) override {
+    looked_up_.reset();
     std::string path;
     bool found_so_far = true;
+    struct stat st {};
     for (const auto& part : name.parts) {
+      st = {};
       if (!part.from_current_directory && found_so_far) {
-        const PartFound found = AppendFound(path, part.text);
+        const PartFound found = AppendFound(path, part.text, st);
         if (found == PartFound::kUnknown) return {{}, HostError::kAccessDenied};
         found_so_far = found == PartFound::kFound;
       } else {
@@ -142,10 +147,15 @@ class PosixFileSystem final : public FileSystem {
         path += part.text;
       }
     }
+    if (S_ISREG(st.st_mode)) looked_up_ = LookedUp{path, st};
     return {path.empty() ? "/" : path, HostError::kNone};
   }
 
   bool Identify(const std::string& host_path, FileIdentity& identity) override {
+    if (looked_up_ && looked_up_->path == host_path) {
+      identity = {looked_up_->st.st_dev, looked_up_->st.st_ino};
+      return true;
+    }
     struct stat st {};
     if (stat(host_path.c_str(), &st) != 0) return false;
     identity = {st.st_dev, st.st_ino};
@@ -157,7 +167,9 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile Open(const std::string& host_path, Access access) override {
-    if (NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile, {}};
+    const bool regular = looked_up_ && looked_up_->path == host_path;
+    looked_up_.reset();
+    if (!regular && NamesSpecialFile(host_path)) return {-1, HostError::kNotAFile, {}};
     // Non-blocking, so a special file put in the name's place meanwhile cannot hold the open
     // up; for a regular file the flag changes nothing.
     const int fd = open(host_path.c_str(), OpenFlags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -181,6 +193,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   HostError Create(const std::string& host_path) override {
+    looked_up_.reset();
     const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       return errno == EEXIST ? HostError::kNone : CreateClass(errno);
@@ -189,6 +202,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   HostError CreateRefusal(const std::string& host_path) override {
+    looked_up_.reset();
     return platform::CreateRefusal(host_path);
   }
 
@@ -243,6 +257,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   HostError Remove(const std::string& host_path) override {
+    looked_up_.reset();
     return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
 
@@ -255,6 +270,16 @@ class PosixFileSystem final : public FileSystem {
   }
 
  private:
+  // The entry that the last host path ended in, when its lookup found a regular file under
+  // its exact spelling, and that lookup's status: the open that follows asks at once whether
+  // the name is a special file and which file it is, and this answers both. Any open,
+  // creation or removal ends it.
+  struct LookedUp {
+    std::string path;
+    struct stat st;
+  };
+  std::optional<LookedUp> looked_up_;
+
   static OpenedFile CloseWith(int fd, HostError error) {
     close(fd);
     return {-1, error, {}};

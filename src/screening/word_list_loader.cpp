@@ -69,7 +69,8 @@ void StoreLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& cha
   while (list.size() < entries) {
     const auto line = channel.ShortLineAhead();
     if (!line || !runtime.pool.TextFits(line->length)) return;
-    list.emplace_back(runtime.pool, std::string(channel.LineAhead(*line)));
+    const std::string_view bytes = channel.LineAhead(*line);
+    list.emplace_back(runtime.pool, bytes.data(), bytes.size());
     channel.Skip(line->taken);
   }
 }

@@ -1,6 +1,10 @@
 // Lines as a reading channel delivers them from real files.
+#include "io/line_reader.hpp"
+
 #include <gtest/gtest.h>
 
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
                  S(1500, 'a') + "\r\n" + S(700, 'b'),
                  {S(1500, 'a'), S(700, 'b')}}),
     [](const auto& test_case) { return test_case.param.name; });
+
+// The line told from the first eight bytes alone must be the line the whole scan tells:
+// bytes around the control range's edges, every byte that ends a run, and line ends at each
+// place in and past the first eight bytes, in spans from empty to past two words.
+TEST(PlainLineAhead, TheShortLineAtTheStartIsTheOneTheWholeScanTells) {
+  const std::string alphabet = S("a \x1F\x20\x09\x7F\x80\xFF\r\n\x1A", 11) + S(1, '\0');
+  std::mt19937 rng(20270101);
+  for (int round = 0; round < 50000; ++round) {
+    std::string bytes(rng() % 20, 'x');
+    for (char& c : bytes) c = rng() % 3 == 0 ? alphabet[rng() % alphabet.size()] : 'x';
+    const auto ahead = std::as_bytes(std::span(bytes));
+    const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(ahead.data()),
+                                             ahead.size());
+    const auto fast = PlainLineAhead(view);
+    const auto whole = PlainLineAheadAtLength(view);
+    ASSERT_EQ(fast.has_value(), whole.has_value()) << ::testing::PrintToString(bytes);
+    if (fast) {
+      ASSERT_EQ(fast->length, whole->length) << ::testing::PrintToString(bytes);
+      ASSERT_EQ(fast->taken, whole->taken) << ::testing::PrintToString(bytes);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace purgolix::io

@@ -121,7 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyWordInAnyText", "x ", {"absent", ""}, true},
         SearchCase{"EmptyWordNotInAnEmptyText", "", {""}, false},
         SearchCase{"LongerThanTheText", "ab ", {"ab c"}, false},
-        SearchCase{"NoWords", "text ", {}, false}),
+        SearchCase{"NoWords", "text ", {}, false},
+        SearchCase{"OneByteWordsInListOrderBesideLongerOnes",
+                   "the cat sat ",
+                   {"dog", "q", "T", "cat", "a", "t", "s"},
+                   true},
+        SearchCase{
+            "OneByteWordsNoneOccurring", "the cat sat ", {"q", "dog", "Z", "z", "cow"}, false},
+        SearchCase{"AOneByteWordIsTheJoiningSpace", "ab ", {"x", " "}, true}),
     [](const ::testing::TestParamInfo<SearchCase>& p) { return p.param.name; });
 
 // ---- Generated cases ----
@@ -197,6 +204,24 @@ TEST(WordSearchGenerated, ListsOnBothSidesOfTheKeySearchsBoundsAsThePlainDefinit
     if (round % 3 == 0) {  // one key shared by more words, or more bytes, than it may hold
       const std::string key = RandomBytes(rng, 2);
       for (int i = 0; i < 9; ++i) words.push_back(FlipCase(rng, key) + RandomBytes(rng, rng() % 9));
+    }
+    const std::size_t tight = LoadedCost(scan, words) + io::MemoryPool::TextCost(scan.size());
+    const std::size_t capacity = tight - 2 + rng() % 12;
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    ExpectSameOnEveryPrefix(capacity, scan, words);
+  }
+}
+
+// One-byte words go by a table of bytes and the others by a search of their own: lists that
+// mix both, one-byte words of both cases and repeated, found or not before a longer word
+// that occurs, in pools from too full for the scan text's copy to room for every word.
+TEST(WordSearchGenerated, OneByteWordsMixedWithLongerOnesAsThePlainDefinition) {
+  std::mt19937 rng(20270101);
+  for (int round = 0; round < 400; ++round) {
+    const std::string scan = RandomScan(rng);
+    Words words(1 + rng() % 10);
+    for (std::string& word : words) {
+      word = rng() % 2 == 0 ? FlipCase(rng, RandomBytes(rng, 1)) : RandomWord(rng, scan);
     }
     const std::size_t tight = LoadedCost(scan, words) + io::MemoryPool::TextCost(scan.size());
     const std::size_t capacity = tight - 2 + rng() % 12;
