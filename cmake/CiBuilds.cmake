@@ -4,7 +4,8 @@
 # and reports each case: release.<Suite>.<Case>, asan.<Suite>.<Case>. A workflow's steps
 # share one configuration: the two builds are therefore the steps of this one. The tests'
 # parallelism is the caller's (CTEST_PARALLEL_LEVEL); the cases of the two builds run side by
-# side.
+# side. The release preset itself names warnings as errors OFF, so that the release folder,
+# configured by its preset again, only warns.
 include(GoogleTest)
 enable_testing()
 set(purgolix_ci_timeout_release 120)
