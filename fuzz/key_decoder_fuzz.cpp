@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/key.hpp"
@@ -110,13 +111,27 @@ void Csi(KeyDecoder& d, FuzzedDataProvider& in) {
   auto final_byte = in.ConsumeIntegralInRange<std::uint8_t>(0x40, 0x7E);
   if (body.empty() && final_byte == '[') final_byte = 'A';  // ESC [ [ is the Linux console's
   bytes += body + static_cast<char>(final_byte);
+  // ESC [ M alone opens an X10 mouse report: its button and position come as three bytes.
+  if (body.empty() && final_byte == 'M') {
+    for (int i = 0; i < 3; ++i) {
+      bytes += static_cast<char>(in.ConsumeIntegralInRange<std::uint8_t>(0x20, 0xFF));
+    }
+  }
   const std::vector<Key> keys = Feed(d, bytes, true);
   Expect(keys.size() <= 1, "one sequence gave several keys", bytes);
-  Expect(!HasByteKey(keys), "a sequence leaked as a character", bytes);
+  // Keys sent by their character code (CSI code ; mods u, CSI 27 ; mods ; code ~) may be
+  // characters; no other sequence is.
+  const bool by_code = final_byte == 'u' || final_byte == '~';
+  Expect(by_code || !HasByteKey(keys), "a sequence leaked as a character", bytes);
   if (keys.empty()) {
-    const auto report = d.TakeCursorReport();
-    Expect(report.has_value(), "a sequence gave nothing and was no cursor report", bytes);
-    Expect(report->first >= 1 && report->second >= 1, "a cursor report below 1", bytes);
+    if (const auto report = d.TakeCursorReport()) {
+      Expect(report->first >= 1 && report->second >= 1, "a cursor report below 1", bytes);
+      return;
+    }
+    // Otherwise only a report nobody asked for (mouse, focus) or a key let go gives nothing.
+    const bool event =
+        std::string_view("IMOmu~").find(static_cast<char>(final_byte)) != std::string_view::npos;
+    Expect(event, "a sequence gave nothing and was no report", bytes);
   }
 }
 
