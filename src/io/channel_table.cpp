@@ -280,8 +280,6 @@ TextChannel& ChannelTable::RequireLines(int number, const Site& site) {
   return channel;
 }
 
-TextChannel& ChannelTable::LineChannel(int number, Site site) { return RequireLines(number, site); }
-
 Text ChannelTable::ReadLine(int number, Site site) {
   TextChannel& channel = RequireLines(number, site);
   if (const auto line = channel.ShortLineAhead()) {

@@ -55,9 +55,18 @@ class ChannelTable {
   // Reads a line and drops it: the same failures as ReadLine, at the same point, without
   // building the text.
   void SkipLine(int number, Site site = Site::current());
-  // The channel, checked as ReadLine checks it, for reading short lines straight from its
-  // block (TextChannel::ShortLineAhead) without looking it up for each.
-  TextChannel& LineChannel(int number, Site site = Site::current());
+  // Hands `take` each next line that the channel's block holds whole and short, as ReadLine
+  // would read it but without building its text, for as long as `take` accepts it (returns
+  // true). The line it refuses, and any line the block does not hold so, stay for ReadLine.
+  // The channel is checked once, as ReadLine checks it. `take` must not use the channel.
+  template <typename Take>
+  void TakeShortLines(int number, Take&& take, Site site = Site::current()) {
+    TextChannel& channel = RequireLines(number, site);
+    while (const auto line = channel.ShortLineAhead()) {
+      if (!take(channel.LineAhead(*line))) return;
+      channel.Skip(line->taken);
+    }
+  }
   void WriteLine(int number, std::string_view text, Site site = Site::current());
 
   // Binary access: bytes at an offset from 0. A read that delivers fewer bytes than asked

@@ -24,24 +24,21 @@ void AppendLine(io::MemoryPool& pool, GrowingText& text, std::string_view line) 
   text.bytes.append(line).push_back(' ');
 }
 
-// The next line, when the channel's block holds it whole and short, appended straight from
-// the block: reading it would hold its text, and appending it the two joins, all at once;
-// when that room is there and the text stays within its limit, nothing can fail, and only
-// the text's new room need be taken. False, with nothing done, for any other line.
-bool AppendLineAhead(io::MemoryPool& pool, GrowingText& text, io::TextChannel& channel) {
+// A line that the channel's block holds whole and short, appended straight from it: reading
+// it would hold its text, and appending it the two joins, all at once; when that room is
+// there and the text stays within its limit, nothing can fail, and only the text's new room
+// need be taken. False, with nothing done, for a line that might fail: ReadLine takes it.
+bool AppendShortLine(io::MemoryPool& pool, GrowingText& text, std::string_view line) {
   using io::MemoryPool;
-  const auto line = channel.ShortLineAhead();
-  if (!line) return false;
-  const std::size_t joined = text.bytes.size() + line->length;
-  if (joined + 1 > io::Text::kMaxLength || MemoryPool::TextCost(line->length) +
+  const std::size_t joined = text.bytes.size() + line.size();
+  if (joined + 1 > io::Text::kMaxLength || MemoryPool::TextCost(line.size()) +
                                                    MemoryPool::TextCost(joined) +
                                                    MemoryPool::TextCost(joined + 1) >
                                                pool.free()) {
     return false;
   }
   text.charge = pool.ChargeText(joined + 1);
-  text.bytes.append(channel.LineAhead(*line)).push_back(' ');
-  channel.Skip(line->taken);
+  text.bytes.append(line).push_back(' ');
   return true;
 }
 
@@ -50,11 +47,10 @@ bool AppendLineAhead(io::MemoryPool& pool, GrowingText& text, io::TextChannel& c
 void LoadScanText(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.OpenChannel(state.process_file.view(), kChannel, io::ChannelMode::kReading);
-  io::TextChannel& channel = channels.LineChannel(kChannel);
   GrowingText text;
   for (;;) {
-    while (AppendLineAhead(runtime.pool, text, channel)) {
-    }
+    channels.TakeShortLines(
+        kChannel, [&](std::string_view line) { return AppendShortLine(runtime.pool, text, line); });
     if (channels.AtEndOfText(kChannel)) break;
     AppendLine(runtime.pool, text, channels.ReadLine(kChannel).view());
   }

@@ -36,25 +36,23 @@ struct Counting {
 
 // Counts the lines that the channel's block holds whole and short and that find room, as
 // reading them one by one would; the list is sized once, for the last of them.
-void CountLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& channel,
-                     Counting& counting) {
+void CountShortLines(RunState& state, io::Runtime& runtime, Counting& counting) {
   const std::size_t before = counting.count;
-  while (const auto line = channel.ShortLineAhead()) {
-    if (!counting.NextLineFits(line->length)) break;
-    channel.Skip(line->taken);
+  runtime.channels.TakeShortLines(kChannel, [&](std::string_view line) {
+    if (!counting.NextLineFits(line.size())) return false;
     ++counting.count;
-  }
+    return true;
+  });
   if (counting.count != before) SizeList(state, runtime, counting.count);
 }
 
 // Any other line is read on its own: it reads the next block, or fails where it fails.
 std::size_t CountLines(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
-  io::TextChannel& channel = channels.LineChannel(kChannel);
   const std::size_t held = state.bad_word_list_block.bytes();
   Counting counting{runtime.pool.free() + held, held};
   for (;;) {
-    CountLinesAhead(state, runtime, channel, counting);
+    CountShortLines(state, runtime, counting);
     if (channels.AtEndOfText(kChannel)) return counting.count;
     channels.SkipLine(kChannel);
     SizeList(state, runtime, ++counting.count);
@@ -63,24 +61,20 @@ std::size_t CountLines(RunState& state, io::Runtime& runtime) {
 
 // The lines that the channel's block holds whole and short and whose texts find room, up to
 // `entries` in the list, taken as ReadLine would take them.
-void StoreLinesAhead(RunState& state, io::Runtime& runtime, io::TextChannel& channel,
-                     std::size_t entries) {
+void StoreShortLines(RunState& state, io::Runtime& runtime, std::size_t entries) {
   std::vector<io::Text>& list = state.bad_word_list;
-  while (list.size() < entries) {
-    const auto line = channel.ShortLineAhead();
-    if (!line || !runtime.pool.TextFits(line->length)) return;
-    const std::string_view bytes = channel.LineAhead(*line);
-    list.emplace_back(runtime.pool, bytes.data(), bytes.size());
-    channel.Skip(line->taken);
-  }
+  runtime.channels.TakeShortLines(kChannel, [&](std::string_view line) {
+    if (list.size() == entries || !runtime.pool.TextFits(line.size())) return false;
+    list.emplace_back(runtime.pool, line.data(), line.size());
+    return true;
+  });
 }
 
 void StoreLines(RunState& state, io::Runtime& runtime, std::size_t entries) {
   io::ChannelTable& channels = runtime.channels;
-  io::TextChannel& channel = channels.LineChannel(kChannel);
   state.bad_word_list.reserve(entries);
   for (;;) {
-    StoreLinesAhead(state, runtime, channel, entries);
+    StoreShortLines(state, runtime, entries);
     if (state.bad_word_list.size() == entries || channels.AtEndOfText(kChannel)) return;
     state.bad_word_list.push_back(channels.ReadLine(kChannel));
   }
