@@ -301,13 +301,18 @@ start_set() {
   # The floor under any start-up: a static program that does nothing at all, started and
   # timed the same way against the same grep (no target: it shows what no program started by
   # exec can go below on this machine).
-  printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
-  g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
+  make_nothing
   paired "$((runs * 3))" 10 -- "$scratch/nothing" -- "${grep_cmd[@]}"
   wall_row "Nothing: a static no-op, wall vs grep" ""
 }
 
 # ---- Cold rows: the run a user makes, started on its own after a second of quiet ----
+
+make_nothing() {
+  [ -x "$scratch/nothing" ] && return
+  printf 'int main() { return 0; }\n' >"$scratch/nothing.cpp"
+  g++ -O2 -static-pie -o "$scratch/nothing" "$scratch/nothing.cpp"
+}
 
 # Each cold run is paired with a warm one right after it, the same workload; a cold run
 # "waited" when it took more than twice the median of the warm ones.
@@ -323,6 +328,12 @@ cold_set() {
   make_w1
   cold_row "$w4" "W4"
   cold_row "$w1" "W1"
+  # The same for a static program that does nothing (no target): what a second of quiet
+  # costs any program started by exec on this machine, its caches and clocks gone cold.
+  make_nothing
+  cd "$scratch"
+  paired "$cold_runs" 0 --prepare-a "sleep 1" --over 2 -- "$scratch/nothing" -- "$scratch/nothing"
+  wall_row "Nothing: a static no-op, cold vs warm" ""
 }
 
 # ---- Replacement rows: a hit, and a replacement file of 256 MiB put in place ----
