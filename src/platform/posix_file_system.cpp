@@ -242,10 +242,6 @@ class PosixFileSystem final : public FileSystem {
     return fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   }
 
-  HostError Remove(const std::string& host_path) override {
-    return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
-  }
-
   void FlushFiles(std::span<const std::string> host_paths) override {
     platform::FlushFiles(host_paths);
   }
