@@ -101,10 +101,9 @@ void Console::Beep() {
   Flush();
 }
 
-void Console::ShowCursor(CursorShape shape) {
+void Console::ShowCursor(platform::CursorShape shape) {
   if (devices_.display == nullptr) return;
-  devices_.display->ShowCursor(shape == CursorShape::kUnderline ? platform::CursorShape::kUnderline
-                                                                : platform::CursorShape::kBlock);
+  devices_.display->ShowCursor(shape);
   Flush();
 }
 

@@ -11,11 +11,10 @@
 #include "io/console_stdout_route.hpp"
 #include "io/screen_model.hpp"
 #include "platform/console_devices.hpp"
+#include "platform/display.hpp"
 #include "platform/key.hpp"
 
 namespace purgolix::io {
-
-enum class CursorShape { kUnderline, kHalfBlock };
 
 class Console {
  public:
@@ -48,7 +47,7 @@ class Console {
   // The cursor's column, 1-based; columns()+1 is the line-full state.
   int CursorColumn() const { return model_.cursor_column(); }
   int columns() const { return model_.columns(); }
-  void ShowCursor(CursorShape shape);
+  void ShowCursor(platform::CursorShape shape);
   void HideCursor();
 
   // The next key: from the keyboard, or a byte of a redirected standard input (1..31 as the

@@ -52,9 +52,9 @@ TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked)
   START_OR_SKIP([] {
     StartedConsole started;
     io::Console& console = started.console;
-    console.ShowCursor(io::CursorShape::kUnderline);
+    console.ShowCursor(platform::CursorShape::kUnderline);
     std::string keys = Describe(console.ReadKey());
-    console.ShowCursor(io::CursorShape::kHalfBlock);
+    console.ShowCursor(platform::CursorShape::kBlock);
     keys += " " + Describe(console.ReadKey());
     console.HideCursor();
     keys += " " + Describe(console.ReadKey());
