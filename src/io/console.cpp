@@ -53,7 +53,7 @@ void Console::SetColours(std::int64_t foreground, std::int64_t background) {
   model_.SetColours(foreground, background);
 }
 
-void Console::PrintText(std::string_view text, bool line_end) {
+void Console::PrintFitted(std::string_view text, bool line_end) {
   const int column = screen_route() ? model_.cursor_column() : route_.column();
   const bool fresh_row = StartsOnFreshRow(text.size(), column, model_.columns());
   if (!screen_route()) return route_.Print(text, fresh_row, line_end);

@@ -22,7 +22,7 @@ void SetupDialogue(RunState& state, io::Runtime& runtime) {
   runtime.channels.WriteLine(1, replacement_file.view());
   runtime.channels.CloseChannels({1});
 
-  runtime.console.PrintText("Purgolix! Has been configured. Thankyou For Trying Purgolix!", true);
+  runtime.console.PrintLine("Purgolix! Has been configured. Thankyou For Trying Purgolix!");
 }
 
 }  // namespace purgolix::screening
