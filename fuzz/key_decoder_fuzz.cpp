@@ -116,7 +116,7 @@ void Csi(KeyDecoder& d, FuzzedDataProvider& in) {
   if (keys.empty()) {
     const auto report = d.TakeCursorReport();
     Expect(report.has_value(), "a sequence gave nothing and was no cursor report", bytes);
-    Expect(report->first >= 1 && report->second >= 1, "a cursor report below 1", bytes);
+    Expect(report->row >= 1 && report->column >= 1, "a cursor report below 1", bytes);
   }
 }
 
