@@ -17,6 +17,7 @@
 #include "platform/file_system.hpp"
 #include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 #include "platform/letter_case.hpp"
 #include "platform/removal_refusal.hpp"
 
