@@ -259,6 +259,7 @@ bool ChannelTable::IsOpen(int number) const { return open_.contains(number); }
 
 std::vector<std::string> ChannelTable::OpenHostPaths() const {
   std::vector<std::string> paths;
+  paths.reserve(open_.size());
   for (const auto& [number, channel] : open_) paths.push_back(channel->host_path());
   return paths;
 }
