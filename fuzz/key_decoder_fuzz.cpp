@@ -125,7 +125,7 @@ void Csi(KeyDecoder& d, FuzzedDataProvider& in) {
   Expect(by_code || !HasByteKey(keys), "a sequence leaked as a character", bytes);
   if (keys.empty()) {
     if (const auto report = d.TakeCursorReport()) {
-      Expect(report->first >= 1 && report->second >= 1, "a cursor report below 1", bytes);
+      Expect(report->row >= 1 && report->column >= 1, "a cursor report below 1", bytes);
       return;
     }
     // Otherwise only a report nobody asked for (mouse, focus) or a key let go gives nothing.

@@ -316,7 +316,8 @@ class Editor {
   }
 
   Key NextKey() {
-    console_.ShowCursor(state_.insert ? CursorShape::kHalfBlock : CursorShape::kUnderline);
+    console_.ShowCursor(state_.insert ? platform::CursorShape::kBlock
+                                      : platform::CursorShape::kUnderline);
     const std::optional<Key> key = console_.ReadKey();
     console_.HideCursor();
     if (!key) RaiseFailure(failure::kInputPastEndOfFile, site_);

@@ -9,12 +9,6 @@ namespace purgolix::io {
 
 using platform::HostError;
 
-namespace {
-
-constexpr int kHighestChannel = 255;
-
-}  // namespace
-
 ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view target, Site site)
     : channels_(channels), target_path_(channels.HostPathOf(target, site)), copy_(target_path_) {
   if (copy_.created() != HostError::kNone) {
@@ -24,12 +18,12 @@ ChannelReplacement::ChannelReplacement(ChannelTable& channels, std::string_view 
 }
 
 bool ChannelReplacement::IsTarget(int number) {
-  return channels_.files().ReachesEntry(channels_.Channel(number).host_path(), target_path_);
+  return channels_.ChannelReachesEntry(number, target_path_);
 }
 
 void ChannelReplacement::CopyFrom(int number, Site site) {
   if (IsTarget(number)) return;
-  const HostError error = copy_.CopyFrom(channels_.Channel(number).fd());
+  const HostError error = channels_.CopyChannelInto(number, copy_);
   if (error != HostError::kNone) RaiseFailure(TransferFailure(error), site);
 }
 
@@ -40,7 +34,7 @@ void ChannelReplacement::PutInPlace(Site site) {
 
 void CheckRemovable(ChannelTable& channels, std::string_view name, std::source_location site) {
   std::string host_path = channels.HostPathOf(name, site);
-  const HostError refusal = channels.files().RemovalRefusal(host_path);
+  const HostError refusal = channels.RemovalRefusal(host_path);
   if (refusal != HostError::kWriteProtected && refusal != HostError::kAccessDenied) return;
   const int number = refusal == HostError::kWriteProtected ? failure::kPermissionDenied
                                                            : failure::kPathFileAccessError;
@@ -49,15 +43,12 @@ void CheckRemovable(ChannelTable& channels, std::string_view name, std::source_l
 
 void CloseAndFlush(ChannelTable& channels, std::initializer_list<std::string_view> names,
                    std::source_location site) {
-  std::vector<std::string> paths;
-  for (int number = 1; number <= kHighestChannel; ++number) {
-    if (channels.IsOpen(number)) paths.push_back(channels.Channel(number).host_path());
-  }
+  std::vector<std::string> paths = channels.OpenHostPaths();
   channels.CloseChannels({}, site);
   for (const std::string_view name : names) {
     if (auto path = channels.HostPathIfNamed(name)) paths.push_back(std::move(*path));
   }
-  channels.files().FlushFiles(paths);
+  channels.FlushFiles(paths);
 }
 
 }  // namespace purgolix::io

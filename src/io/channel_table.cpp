@@ -262,7 +262,32 @@ TextChannel& ChannelTable::Require(int number, const Site& site) {
 
 bool ChannelTable::IsOpen(int number) const { return open_.contains(number); }
 
-TextChannel& ChannelTable::Channel(int number) { return Require(number, Site::current()); }
+std::vector<std::string> ChannelTable::OpenHostPaths() const {
+  std::vector<std::string> paths;
+  paths.reserve(open_.size());
+  for (const auto& [number, channel] : open_) paths.push_back(channel->host_path());
+  return paths;
+}
+
+bool ChannelTable::ChannelReachesEntry(int number, const std::string& entry) {
+  return files_.ReachesEntry(Require(number, Site::current()).host_path(), entry);
+}
+
+HostError ChannelTable::CopyChannelInto(int number, platform::ReplacementCopy& copy) {
+  return copy.CopyFrom(Require(number, Site::current()).fd());
+}
+
+HostError ChannelTable::CreateRefusal(const std::string& host_path) {
+  return files_.CreateRefusal(host_path);
+}
+
+HostError ChannelTable::RemovalRefusal(const std::string& host_path) {
+  return files_.RemovalRefusal(host_path);
+}
+
+void ChannelTable::FlushFiles(std::span<const std::string> host_paths) {
+  files_.FlushFiles(host_paths);
+}
 
 bool ChannelTable::AtEndOfText(int number, Site site) {
   TextChannel& channel = Require(number, site);

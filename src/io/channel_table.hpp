@@ -21,6 +21,7 @@
 #include "io/text.hpp"
 #include "io/text_channel.hpp"
 #include "platform/file_system.hpp"
+#include "platform/replacement_copy.hpp"
 
 namespace purgolix::io {
 
@@ -88,9 +89,21 @@ class ChannelTable {
   PoolCharge ChargeChannelBlock(std::string_view name, Site site = Site::current());
 
   bool IsOpen(int number) const;
-  // The open channel itself, for the file replacement's copy.
-  TextChannel& Channel(int number);
-  platform::FileSystem& files() { return files_; }
+  // The host paths the open channels were opened by, in the order of their numbers.
+  std::vector<std::string> OpenHostPaths() const;
+
+  // For a file's replacement and its check. Whether the name that open channel `number` was
+  // opened by reaches the directory entry `entry`: the same name, or a symbolic link to it.
+  bool ChannelReachesEntry(int number, const std::string& entry);
+  // Copies every byte of the file of open channel `number` into `copy`, whatever the
+  // channel's position.
+  platform::HostError CopyChannelInto(int number, platform::ReplacementCopy& copy);
+  // What creating the missing file `host_path`, or removing the entry `host_path` from its
+  // directory, would meet, without doing it.
+  platform::HostError CreateRefusal(const std::string& host_path);
+  platform::HostError RemovalRefusal(const std::string& host_path);
+  // Has the host write out to the disk what it holds of these files; nothing of others.
+  void FlushFiles(std::span<const std::string> host_paths);
 
  private:
   TextChannel& Require(int number, const Site& site);

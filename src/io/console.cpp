@@ -53,7 +53,7 @@ void Console::SetColours(std::int64_t foreground, std::int64_t background) {
   model_.SetColours(foreground, background);
 }
 
-void Console::PrintText(std::string_view text, bool line_end) {
+void Console::PrintFitted(std::string_view text, bool line_end) {
   const int column = screen_route() ? model_.cursor_column() : route_.column();
   const bool fresh_row = StartsOnFreshRow(text.size(), column, model_.columns());
   if (!screen_route()) return route_.Print(text, fresh_row, line_end);
@@ -101,10 +101,9 @@ void Console::Beep() {
   Flush();
 }
 
-void Console::ShowCursor(CursorShape shape) {
+void Console::ShowCursor(platform::CursorShape shape) {
   if (devices_.display == nullptr) return;
-  devices_.display->ShowCursor(shape == CursorShape::kUnderline ? platform::CursorShape::kUnderline
-                                                                : platform::CursorShape::kBlock);
+  devices_.display->ShowCursor(shape);
   Flush();
 }
 

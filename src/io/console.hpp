@@ -11,11 +11,10 @@
 #include "io/console_stdout_route.hpp"
 #include "io/screen_model.hpp"
 #include "platform/console_devices.hpp"
+#include "platform/display.hpp"
 #include "platform/key.hpp"
 
 namespace purgolix::io {
-
-enum class CursorShape { kUnderline, kHalfBlock };
 
 class Console {
  public:
@@ -31,8 +30,9 @@ class Console {
   void ClearScreen();
   // Failure 5 for a foreground above 31 or a background above 15 (negatives count as above).
   void SetColours(std::int64_t foreground, std::int64_t background);
-  // Prints under the fit rule through the route in force.
-  void PrintText(std::string_view text, bool line_end);
+  // Prints under the fit rule through the route in force; PrintLine ends the line after it.
+  void Print(std::string_view text) { PrintFitted(text, false); }
+  void PrintLine(std::string_view text) { PrintFitted(text, true); }
   void Pause(std::int32_t seconds);
 
   // For the prompted answer: one character / a line end through the route in force.
@@ -48,7 +48,7 @@ class Console {
   // The cursor's column, 1-based; columns()+1 is the line-full state.
   int CursorColumn() const { return model_.cursor_column(); }
   int columns() const { return model_.columns(); }
-  void ShowCursor(CursorShape shape);
+  void ShowCursor(platform::CursorShape shape);
   void HideCursor();
 
   // The next key: from the keyboard, or a byte of a redirected standard input (1..31 as the
@@ -69,6 +69,7 @@ class Console {
 
  private:
   bool screen_route() const { return !devices_.output_redirected; }
+  void PrintFitted(std::string_view text, bool line_end);
   platform::ScreenPosition StartCursor();
   ScreenModel StartScreen();
   void Flush();

@@ -33,14 +33,13 @@ void CheckCopy(ChannelTable& channels, std::string_view target, std::string_view
   const bool present = channels.OpenIfPresent(source, kSourceChannel, ChannelMode::kBinary, site);
   if (!present) created_source_block = channels.ChargeChannelBlock(source, site);
   const std::string target_path = channels.HostPathOf(target, site);
-  const HostError refusal = channels.files().CreateRefusal(target_path);
+  const HostError refusal = channels.CreateRefusal(target_path);
   if (refusal != HostError::kNone) {
     RaiseHostFailure(OpenFailure(ChannelMode::kBinary, refusal), {target_path, refusal}, site);
   }
   const PoolCharge copy_block = channels.ChargeChannelBlock(target, site);
   // A source that is the target's own entry leaves the copy empty; so does a new source.
-  if (present &&
-      !channels.files().ReachesEntry(channels.Channel(kSourceChannel).host_path(), target_path)) {
+  if (present && !channels.ChannelReachesEntry(kSourceChannel, target_path)) {
     const std::uint64_t length = ReadToEnd(channels, site);
     const HostError room = platform::RoomForCopy(target_path, length);
     if (room != HostError::kNone) {

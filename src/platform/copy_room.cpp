@@ -4,7 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 
 namespace purgolix::platform {
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 
 namespace purgolix::platform {
 namespace {

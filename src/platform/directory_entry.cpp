@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/file_system.hpp"
-#include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 
 namespace purgolix::platform {
 namespace {

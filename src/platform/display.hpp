@@ -7,6 +7,8 @@
 
 namespace purgolix::platform {
 
+// The answer's two cursors: an underline, and in insert mode the PC's lower half block, which
+// the terminal shows as a block cursor.
 enum class CursorShape { kUnderline, kBlock };
 
 class Display : public ScreenSink {

@@ -85,7 +85,6 @@ class FileSystem {
   virtual HostError Truncate(int fd, std::uint64_t length) = 0;
   virtual std::uint64_t Size(int fd) = 0;
   virtual HostError Close(int fd) = 0;
-  virtual HostError Remove(const std::string& host_path) = 0;
   // Has the host write out to the disk what it holds of these files; nothing of others.
   virtual void FlushFiles(std::span<const std::string> host_paths) = 0;
 };

@@ -37,9 +37,4 @@ HostError ReadClass(int error) {
   return FromErrno(error);
 }
 
-std::string ParentDirectory(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
 }  // namespace purgolix::platform

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "platform/cp437.hpp"
 
@@ -448,7 +449,7 @@ void KeyDecoder::TimedOut(std::vector<Key>& out) {
 
 bool KeyDecoder::Pending() const { return state_ != State::kGround; }
 
-std::optional<std::pair<int, int>> KeyDecoder::TakeCursorReport() {
+std::optional<ScreenPosition> KeyDecoder::TakeCursorReport() {
   return std::exchange(cursor_report_, std::nullopt);
 }
 
@@ -567,7 +568,7 @@ void KeyDecoder::CompleteCsi(std::uint8_t final_byte, std::vector<Key>& out) {
   // Row ; column R is the terminal's answer to ESC [ 6 n. It shadows xterm's Ctrl- and
   // Shift-F3 (CSI 1 ; m R), which would only have been unknown keys anyway.
   if (final_byte == 'R' && p->count == 2) {
-    cursor_report_ = {std::max(p->value[0], 1), std::max(p->value[1], 1)};
+    cursor_report_ = ScreenPosition{std::max(p->value[0], 1), std::max(p->value[1], 1)};
     return Reset();
   }
   const NumberedFinal* numbered = FindNumberedFinal(final_byte);

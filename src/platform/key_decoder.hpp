@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/key.hpp"
+#include "platform/screen_position.hpp"
 
 namespace purgolix::platform {
 
@@ -32,9 +32,9 @@ class KeyDecoder {
   // Bytes are held waiting for more.
   bool Pending() const;
 
-  // The last cursor position report (ESC [ row ; column R) that came in, 1-based, and forgets
-  // it. A report is not a key.
-  std::optional<std::pair<int, int>> TakeCursorReport();
+  // The last cursor position report (ESC [ row ; column R) that came in, and forgets it. A
+  // report is not a key.
+  std::optional<ScreenPosition> TakeCursorReport();
 
  private:
   enum class State : std::uint8_t { kGround, kEsc, kCsi, kSs3, kLinuxFunction, kUtf8, kX10Mouse };
@@ -70,7 +70,7 @@ class KeyDecoder {
   std::uint8_t next_low_ = 0x80;
   std::uint8_t next_high_ = 0xBF;
   int mouse_bytes_left_ = 0;  // of an X10 mouse report
-  std::optional<std::pair<int, int>> cursor_report_;
+  std::optional<ScreenPosition> cursor_report_;
 };
 
 // Where a cursor report (ESC [ row ; column R) stands among bytes read from the terminal.

@@ -157,7 +157,7 @@ void Keyboard::Feed(std::uint8_t byte) {
   decoder_.Feed(byte, keys);
   keys_.insert(keys_.end(), keys.begin(), keys.end());
   if (const auto report = decoder_.TakeCursorReport()) {
-    report_ = ScreenPosition{report->first, report->second};
+    report_ = report;
     report_outstanding_ = false;
   }
 }

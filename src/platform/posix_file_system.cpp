@@ -17,6 +17,7 @@
 #include "platform/file_system.hpp"
 #include "platform/foreign_lock.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 #include "platform/letter_case.hpp"
 #include "platform/removal_refusal.hpp"
 
@@ -254,11 +255,6 @@ class PosixFileSystem final : public FileSystem {
   std::uint64_t Size(int fd) override {
     struct stat st {};
     return fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  }
-
-  HostError Remove(const std::string& host_path) override {
-    looked_up_.reset();
-    return unlink(host_path.c_str()) == 0 ? HostError::kNone : FromErrno(errno);
   }
 
   void FlushFiles(std::span<const std::string> host_paths) override {

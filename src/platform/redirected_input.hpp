@@ -23,12 +23,11 @@ class RedirectedInput final : public Keys {
     return std::nullopt;
   }
 
+ private:
   // The next byte; empty at the end of the input.
   std::optional<std::uint8_t> Read();
   // Whether a byte can be had now without waiting (false at the end of the input).
   bool Ready();
-
- private:
   std::optional<std::uint8_t> ReadFromFd();
 
   int fd_;

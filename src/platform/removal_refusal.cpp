@@ -11,6 +11,7 @@
 
 #include "platform/capabilities.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 
 namespace purgolix::platform {
 namespace {

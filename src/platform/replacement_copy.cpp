@@ -16,6 +16,7 @@
 #include "platform/disk_flush.hpp"
 #include "platform/exit_cleanup.hpp"
 #include "platform/host_errors.hpp"
+#include "platform/host_path.hpp"
 #include "platform/signal_handlers.hpp"
 #include "platform/stale_copies.hpp"
 

@@ -6,6 +6,8 @@ namespace purgolix::platform {
 struct ScreenPosition {
   int row = 1;
   int column = 1;
+
+  friend constexpr bool operator==(ScreenPosition, ScreenPosition) = default;
 };
 
 }  // namespace purgolix::platform

@@ -9,9 +9,9 @@ constexpr int kBlack = 0;
 
 void MarkedLine(io::Console& console, std::string_view text) {
   console.SetColours(kLightRed, kBlack);
-  console.PrintText(kBannerMarker, false);
+  console.Print(kBannerMarker);
   console.SetColours(kLightGrey, kBlack);
-  console.PrintText(text, true);
+  console.PrintLine(text);
 }
 
 }  // namespace
@@ -20,7 +20,7 @@ void ShowBanner(io::Console& console, std::string_view title) {
   console.ClearScreen();
   MarkedLine(console, title);
   MarkedLine(console, kCopyrightNotice);
-  console.PrintText("", true);
+  console.PrintLine("");
 }
 
 }  // namespace purgolix::screening

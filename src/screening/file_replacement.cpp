@@ -16,7 +16,7 @@ void ReplaceFile(RunState& state, io::Runtime& runtime) {
   if (PresenceProbe(runtime, state.process_file.view())) {
     io::CheckRemovable(channels, state.process_file.view());
   }
-  runtime.console.PrintText("Replacing File, Please Wait...", false);
+  runtime.console.Print("Replacing File, Please Wait...");
   // A missing replacement file is created, empty, by this open.
   channels.OpenChannel(state.replacement_file.view(), kReplacementChannel,
                        io::ChannelMode::kBinary);
@@ -24,7 +24,7 @@ void ReplaceFile(RunState& state, io::Runtime& runtime) {
   copy.CopyFrom(kReplacementChannel);
   channels.CloseChannels({kReplacementChannel});
   copy.PutInPlace();
-  runtime.console.PrintText("Done!", true);
+  runtime.console.PrintLine("Done!");
 }
 
 }  // namespace purgolix::screening

@@ -21,12 +21,12 @@ bool ReadConfiguration(RunState& state, io::Runtime& runtime) {
   io::ChannelTable& channels = runtime.channels;
   channels.OpenChannel(kConfigFileName, kConfigChannel, io::ChannelMode::kReading);
   if (channels.AtEndOfText(kConfigChannel)) {
-    runtime.console.PrintText(kCorruptConfigMessage, true);
+    runtime.console.PrintLine(kCorruptConfigMessage);
     return false;
   }
   state.process_file = channels.ReadLine(kConfigChannel);
   if (channels.AtEndOfText(kConfigChannel)) {
-    runtime.console.PrintText(kCorruptConfigMessage, true);
+    runtime.console.PrintLine(kCorruptConfigMessage);
     return false;
   }
   state.replacement_file = channels.ReadLine(kConfigChannel);
@@ -35,7 +35,7 @@ bool ReadConfiguration(RunState& state, io::Runtime& runtime) {
 }
 
 Road MissingFile(io::Runtime& runtime, std::string_view message, Road road) {
-  runtime.console.PrintText(message, true);
+  runtime.console.PrintLine(message);
   runtime.console.Pause(1);
   return road;
 }
@@ -60,7 +60,7 @@ Road Screen(RunState& state, io::Runtime& runtime, RunMode mode) {
     if (mode == RunMode::kCheck) CheckReplacement(state, runtime);
     return Road::kReplaced;
   }
-  runtime.console.PrintText("No Bad Words Found!", true);
+  runtime.console.PrintLine("No Bad Words Found!");
   return Road::kClean;
 }
 

@@ -6,6 +6,11 @@
 #include "screening/banner.hpp"
 
 namespace purgolix::screening {
+namespace {
+
+constexpr int kConfigChannel = 1;
+
+}  // namespace
 
 // The answers go into the file as parsed; they are checked only when a later run opens them.
 void SetupDialogue(RunState& state, io::Runtime& runtime) {
@@ -17,12 +22,12 @@ void SetupDialogue(RunState& state, io::Runtime& runtime) {
   const io::Text process_file = io::AskText(runtime, "File To Process: ");
   const io::Text replacement_file = io::AskText(runtime, "File To Replace With: ");
 
-  runtime.channels.OpenChannel(kConfigFileName, 1, io::ChannelMode::kWriting);
-  runtime.channels.WriteLine(1, process_file.view());
-  runtime.channels.WriteLine(1, replacement_file.view());
-  runtime.channels.CloseChannels({1});
+  runtime.channels.OpenChannel(kConfigFileName, kConfigChannel, io::ChannelMode::kWriting);
+  runtime.channels.WriteLine(kConfigChannel, process_file.view());
+  runtime.channels.WriteLine(kConfigChannel, replacement_file.view());
+  runtime.channels.CloseChannels({kConfigChannel});
 
-  runtime.console.PrintText("Purgolix! Has been configured. Thankyou For Trying Purgolix!", true);
+  runtime.console.PrintLine("Purgolix! Has been configured. Thankyou For Trying Purgolix!");
 }
 
 }  // namespace purgolix::screening

@@ -52,13 +52,13 @@ TEST_F(ConsoleTerminalTest, TheCursorShowsOnlyWhileAKeyIsAwaitedInTheShapeAsked)
   START_OR_SKIP([] {
     StartedConsole started;
     io::Console& console = started.console;
-    console.ShowCursor(io::CursorShape::kUnderline);
+    console.ShowCursor(platform::CursorShape::kUnderline);
     std::string keys = Describe(console.ReadKey());
-    console.ShowCursor(io::CursorShape::kHalfBlock);
+    console.ShowCursor(platform::CursorShape::kBlock);
     keys += " " + Describe(console.ReadKey());
     console.HideCursor();
     keys += " " + Describe(console.ReadKey());
-    console.PrintText("keys " + keys, true);
+    console.PrintLine("keys " + keys);
     return 0;
   });
   ASSERT_TRUE(session_->WaitUntil([&] {
@@ -84,14 +84,14 @@ TEST_F(ConsoleTerminalTest, KeysTypedBeforeAPauseDoNotShortenIt) {
   START_OR_SKIP([] {
     StartedConsole started;
     io::Console& console = started.console;
-    console.PrintText("type now", true);
+    console.PrintLine("type now");
     pollfd typed{STDIN_FILENO, POLLIN, 0};
     while (poll(&typed, 1, -1) != 1) {
     }
     const long long start = MonotonicMs();
     console.Pause(1);
     const long long paused = MonotonicMs() - start;
-    console.PrintText(paused >= 900 ? "full pause" : "short pause", true);
+    console.PrintLine(paused >= 900 ? "full pause" : "short pause");
     return 0;
   });
   ASSERT_TRUE(session_->WaitForText("type now"));
@@ -106,9 +106,9 @@ TEST_F(ConsoleTerminalTest, AFreshKeyEndsAPauseAndIsLeftUnread) {
   START_OR_SKIP([] {
     StartedConsole started;
     io::Console& console = started.console;
-    console.PrintText("pausing", true);
+    console.PrintLine("pausing");
     console.Pause(3600);
-    console.PrintText("after the pause: " + Describe(console.ReadKey()), true);
+    console.PrintLine("after the pause: " + Describe(console.ReadKey()));
     return 0;
   });
   ASSERT_TRUE(session_->WaitForText("pausing"));
@@ -130,10 +130,10 @@ TEST_F(ConsoleTerminalTest, ALateCursorReportDoesNotEndAPause) {
           [] {
             StartedConsole started;
             io::Console& console = started.console;
-            console.PrintText("pausing", true);
+            console.PrintLine("pausing");
             console.Pause(3600);
-            console.PrintText(console.KeyWaiting() ? "ended by a key" : "ended by no key", true);
-            console.PrintText("then: " + Describe(console.ReadKey()), true);
+            console.PrintLine(console.KeyWaiting() ? "ended by a key" : "ended by no key");
+            console.PrintLine("then: " + Describe(console.ReadKey()));
             return 0;
           },
           options)) {
@@ -156,7 +156,7 @@ TEST_F(ConsoleTerminalTest, AnExitWithoutRestorePutsTheTerminalBackAllTheSame) {
     StartedConsole started;
     io::Console& console = started.console;
     console.SetColours(12, 1);
-    console.PrintText("coloured", false);
+    console.Print("coloured");
     std::exit(0);  // nothing put back, no destructor
   });
   ASSERT_EQ(session_->WaitForExit(), 0);
@@ -182,7 +182,7 @@ TEST_F(ConsoleTerminalTest, AnEndingSignalRemovesThePendingTemporaryFileAndPutsT
       StartedConsole started;
       io::Console& console = started.console;
       platform::NoteTemporaryFile(temporary);
-      console.PrintText("waiting", true);
+      console.PrintLine("waiting");
       console.ReadKey();
       return 0;
     });

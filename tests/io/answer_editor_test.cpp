@@ -258,7 +258,7 @@ TEST(AnswerEditor, EchoFollowsTheRedirection) {
 
 TEST(AnswerEditor, EditingInsideAWrappedAnswerRedrawsTheRestAndBlanksWhatWasRemoved) {
   ConsoleOnFakes fakes(8, 6);
-  fakes.console.PrintText("Name:", false);
+  fakes.console.Print("Name:");
   fakes.keys.Type("abcdefghij");
   fakes.keys.Press(K(KeyKind::kHome));
   fakes.keys.Press(K(KeyKind::kDelete));
@@ -295,7 +295,7 @@ TEST(AnswerEditor, TabWritesSpacesLikeCharacters) {
 
 TEST(AnswerEditor, AnswerAfterAFullRowStartsOnTheNextRow) {
   ConsoleOnFakes fakes(6, 5);
-  fakes.console.PrintText("123456", false);  // the line-full state
+  fakes.console.Print("123456");  // the line-full state
   ASSERT_EQ(fakes.CursorColumn(), 7);
   fakes.keys.Type("ab");
   fakes.keys.Press(K(KeyKind::kHome));
@@ -309,7 +309,7 @@ TEST(AnswerEditor, AnswerAfterAFullRowStartsOnTheNextRow) {
 
 TEST(AnswerEditor, EmptyAnswerAfterAFullRowStillTakesTheNextRow) {
   ConsoleOnFakes fakes(6, 5);
-  fakes.console.PrintText("123456", false);
+  fakes.console.Print("123456");
   fakes.keys.Type("\r");
   EXPECT_EQ(EditAnswer(fakes.console), "");
   EXPECT_EQ(fakes.CursorRow(), 2);
@@ -431,7 +431,7 @@ TEST(AnswerEditor, ScreenAlwaysShowsTheAnswer) {
   for (int run = 0; run < 400; ++run) {
     ConsoleOnFakes fakes(kColumns, kRows, run % 3 == 1, false, {kStartRow, 1});
     fakes.keys.typed_ahead = run % 3 == 2;
-    fakes.console.PrintText("PRO ", false);  // the answer starts at kStartColumn
+    fakes.console.Print("PRO ");  // the answer starts at kStartColumn
     const int length = 1 + run % 120;
     for (int i = 0; i < length; ++i) {
       fakes.keys.Press(alphabet[random() % alphabet.size()]);

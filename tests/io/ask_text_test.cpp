@@ -47,7 +47,7 @@ TEST(AskText, PromptAnswerAndRefusalsAsTheOutputShowsThem) {
 
 TEST(AskText, PromptIsPrintedWithoutTheFitRule) {
   ConsoleOnFakes fakes(20, 5);
-  fakes.console.PrintText("0123456789", false);
+  fakes.console.Print("0123456789");
   fakes.keys.Type("x\r");
   MemoryPool pool;
   AskText(pool, fakes.console, "A prompt too long");  // 17 bytes from column 11: no line end first
@@ -84,7 +84,7 @@ TEST(AskText, LineEndAfterAWrappedAnswerComesFromTheEditingRow) {
   fakes.keys.Type("\r");
   MemoryPool pool;
   AskText(pool, fakes.console, "> ");
-  fakes.console.PrintText("next", false);
+  fakes.console.Print("next");
   EXPECT_EQ(fakes.Row(1), "> abcdefgh");
   EXPECT_EQ(fakes.Row(2), "nextmn    ");  // written over the answer's second row
 }

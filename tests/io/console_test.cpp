@@ -97,8 +97,8 @@ TEST(Console, ABeepRingsOnTheScreenOrGoesOutAsABellByte) {
 // at once: texts, line ends, single characters, a beep and the failure report alike.
 TEST(Console, ARedirectedOutputTakesOneByteAWrite) {
   ConsoleOnFakes fakes(40, 10, false, true);
-  fakes.console.PrintText("Replacing File, Please Wait...", false);
-  fakes.console.PrintText("Done!", true);
+  fakes.console.Print("Replacing File, Please Wait...");
+  fakes.console.PrintLine("Done!");
   fakes.console.OutputChar('x');
   fakes.console.OutputLineEnd();
   fakes.console.Beep();

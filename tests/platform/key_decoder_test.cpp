@@ -450,13 +450,13 @@ TEST(KeyDecoder, CursorReportIsKeptAndIsNoKey) {
   EXPECT_EQ(decoder.TakeCursorReport(), std::nullopt);
   FeedAll(decoder, "a\x1b[12;40Rb", out);
   EXPECT_EQ(out, (std::vector<Key>{B('a'), B('b')}));
-  EXPECT_EQ(decoder.TakeCursorReport(), (std::pair{12, 40}));
+  EXPECT_EQ(decoder.TakeCursorReport(), (ScreenPosition{12, 40}));
   EXPECT_EQ(decoder.TakeCursorReport(), std::nullopt);
 
   FeedAll(decoder, "\x1b[1;1R\x1b[25;132R", out);
-  EXPECT_EQ(decoder.TakeCursorReport(), (std::pair{25, 132}));
+  EXPECT_EQ(decoder.TakeCursorReport(), (ScreenPosition{25, 132}));
   FeedAll(decoder, "\x1b[;R", out);
-  EXPECT_EQ(decoder.TakeCursorReport(), (std::pair{1, 1}));
+  EXPECT_EQ(decoder.TakeCursorReport(), (ScreenPosition{1, 1}));
   EXPECT_EQ(out.size(), 2u);
   EXPECT_FALSE(decoder.Pending());
 }

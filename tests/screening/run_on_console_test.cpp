@@ -24,7 +24,7 @@ constexpr std::uint8_t kTextAttribute = 0x07;    // light grey on black
 // starts on a fresh row, as the fit rule has it.
 TEST(ScreeningOnTheConsole, TheBannerOnANarrowScreenFollowsTheFitRule) {
   testing::ConsoleOnFakes fakes(24, 8);
-  fakes.console.PrintText("left from before", true);
+  fakes.console.PrintLine("left from before");
   ShowBanner(fakes.console, "Purgolix! Version 1.10");
   EXPECT_EQ(fakes.Row(1), "\xFE Purgolix! Version 1.10");
   EXPECT_EQ(fakes.Row(2), "\xFE" + std::string(23, ' '));

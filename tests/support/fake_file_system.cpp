@@ -77,10 +77,6 @@ HostError FakeFileSystem::Close(int fd) {
   return HostError::kNone;
 }
 
-HostError FakeFileSystem::Remove(const std::string& host_path) {
-  return files.erase(host_path) == 1 ? HostError::kNone : HostError::kFileMissing;
-}
-
 std::size_t FakeFileSystem::Used() const {
   std::size_t used = 0;
   for (const auto& [path, bytes] : files) used += bytes.size();

@@ -56,7 +56,6 @@ class FakeFileSystem final : public platform::FileSystem {
   platform::HostError Truncate(int fd, std::uint64_t length) override;
   std::uint64_t Size(int fd) override;
   platform::HostError Close(int fd) override;
-  platform::HostError Remove(const std::string& host_path) override;
   void FlushFiles(std::span<const std::string> host_paths) override {
     for (const std::string& path : host_paths) {
       const auto file = files.find(path);
