@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/answer_field.hpp"
+#include "io/console/answer_field.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key.hpp"
-#include "platform/key_decoder.hpp"
+#include "platform/terminal/key.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "io/channel_table.hpp"
+#include "io/channels/channel_table.hpp"
+#include "io/channels/line_reader.hpp"
 #include "io/failure.hpp"
-#include "io/line_reader.hpp"
 #include "io/memory_pool.hpp"
 #include "support/fake_file_system.hpp"
 

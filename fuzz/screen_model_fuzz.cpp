@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "io/console/screen_model.hpp"
 #include "io/failure.hpp"
-#include "io/screen_model.hpp"
-#include "platform/screen_sink.hpp"
+#include "platform/terminal/screen_sink.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "app/check.hpp"
 #include "app/command_line.hpp"
 #include "app/run.hpp"
-#include "platform/standard_descriptors.hpp"
+#include "platform/process/standard_descriptors.hpp"
 
 int main(int argc, char** argv) {
   purgolix::platform::HoldStandardDescriptors();

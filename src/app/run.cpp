@@ -5,12 +5,12 @@
 #include <optional>
 #include <source_location>
 
-#include "io/console.hpp"
+#include "io/console/console.hpp"
 #include "io/failure.hpp"
 #include "io/runtime.hpp"
-#include "platform/file_system.hpp"
-#include "platform/host_console.hpp"
-#include "platform/signal_handlers.hpp"
+#include "platform/files/file_system.hpp"
+#include "platform/process/signal_handlers.hpp"
+#include "platform/terminal/host_console.hpp"
 #include "screening/run_driver.hpp"
 
 namespace purgolix::app {

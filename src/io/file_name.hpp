@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/full_name.hpp"
+#include "platform/files/full_name.hpp"
 
 namespace purgolix::io {
 

@@ -1,8 +1,8 @@
 // What every step of the run works through: the memory pool, the channels and the console.
 #pragma once
 
-#include "io/channel_table.hpp"
-#include "io/console.hpp"
+#include "io/channels/channel_table.hpp"
+#include "io/console/console.hpp"
 #include "io/memory_pool.hpp"
 
 namespace purgolix::io {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "io/console.hpp"
+#include "io/console/console.hpp"
 
 namespace purgolix::screening {
 

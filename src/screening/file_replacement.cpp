@@ -1,6 +1,6 @@
 #include "screening/file_replacement.hpp"
 
-#include "io/channel_replacement.hpp"
+#include "io/channels/channel_replacement.hpp"
 #include "screening/presence_probe.hpp"
 
 namespace purgolix::screening {

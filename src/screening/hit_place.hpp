@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "io/channel_table.hpp"
+#include "io/channels/channel_table.hpp"
 
 namespace purgolix::screening {
 

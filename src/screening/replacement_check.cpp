@@ -1,6 +1,6 @@
 #include "screening/replacement_check.hpp"
 
-#include "io/copy_check.hpp"
+#include "io/channels/copy_check.hpp"
 #include "screening/presence_probe.hpp"
 
 namespace purgolix::screening {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "io/ask_text.hpp"
+#include "io/console/ask_text.hpp"
 #include "screening/banner.hpp"
 
 namespace purgolix::screening {

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "io/console.hpp"
-#include "platform/exit_cleanup.hpp"
-#include "platform/host_console.hpp"
-#include "platform/signal_handlers.hpp"
+#include "io/console/console.hpp"
+#include "platform/process/exit_cleanup.hpp"
+#include "platform/process/signal_handlers.hpp"
+#include "platform/terminal/host_console.hpp"
 #include "support/ending_signals.hpp"
 #include "support/pty_test.hpp"
 

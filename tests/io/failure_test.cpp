@@ -30,14 +30,14 @@ TEST(FailureReport, RaiseCarriesTheCallSite) {
 // The paths one source file reaches the compiler by: a clone anywhere, a build folder of
 // its own, -ffile-prefix-map to "." or to a packaging root, or no directory at all.
 TEST(FailureReport, SourceFileNumberIgnoresTheDirectories) {
-  const std::uint16_t number = SourceFileNumber("io/text_channel.cpp");
+  const std::uint16_t number = SourceFileNumber("io/channels/text_channel.cpp");
   for (const char* path : {"/work/wt-a/src/io/text_channel.cpp", "/tmp/b/c/src/io/text_channel.cpp",
                            "./src/io/text_channel.cpp",
                            "/usr/src/purgolix-1.10/src/io/text_channel.cpp", "text_channel.cpp"}) {
     EXPECT_EQ(SourceFileNumber(path), number) << path;
   }
   EXPECT_NE(SourceFileNumber("io/text.cpp"), number);
-  EXPECT_NE(SourceFileNumber("io/text_channel.hpp"), number);
+  EXPECT_NE(SourceFileNumber("io/channels/text_channel.hpp"), number);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "io/channel_table.hpp"
-#include "io/console_fakes.hpp"
+#include "io/channels/channel_table.hpp"
 #include "io/runtime.hpp"
-#include "platform/file_system.hpp"
-#include "platform/tick_clock.hpp"
+#include "platform/files/file_system.hpp"
+#include "platform/process/tick_clock.hpp"
 #include "screening/banner.hpp"
 #include "screening/run_driver.hpp"
+#include "support/console_fakes.hpp"
 #include "support/scratch_cwd.hpp"
 
 namespace purgolix::screening {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "io/channel_table.hpp"
-#include "io/console_fakes.hpp"
+#include "io/channels/channel_table.hpp"
 #include "io/failure.hpp"
-#include "platform/file_system.hpp"
+#include "platform/files/file_system.hpp"
 #include "screening/plain_search.hpp"
+#include "support/console_fakes.hpp"
 #include "support/scratch_cwd.hpp"
 
 namespace purgolix::screening {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "io/channel_table.hpp"
-#include "io/console_fakes.hpp"
+#include "io/channels/channel_table.hpp"
 #include "io/failure.hpp"
-#include "platform/file_system.hpp"
+#include "platform/files/file_system.hpp"
 #include "screening/multi_word_search.hpp"
 #include "screening/plain_search.hpp"
 #include "screening/prefix_key_search.hpp"
+#include "support/console_fakes.hpp"
 
 namespace purgolix::screening {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.hpp"
+#include "platform/files/file_system.hpp"
 
 namespace purgolix::testing {
 
