@@ -40,16 +40,21 @@ std::size_t WriteStarting(const CallTrace& trace, const std::string& text) {
   return at == std::string::npos ? trace.calls.size() : writer_of_byte[at];
 }
 
+// A directory where a run replaces the letter by the notice.
+void LayAHit(const ScratchDir& dir) {
+  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
+  dir.Write("BADWORDS.CTL", "darn\r\n");
+  dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
+  dir.Write("NOTICE.TXT", "This letter was withdrawn.\r\n");
+}
+
 bool IsRename(long number) {
   return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
 }
 
 TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
   ScratchDir dir;
-  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
-  dir.Write("BADWORDS.CTL", "darn\r\n");
-  dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
-  dir.Write("NOTICE.TXT", "This letter was withdrawn.\r\n");
+  LayAHit(dir);
   const std::string folder = dir.path().string();
   const std::string letter = folder + "/LETTER.TXT";
 
@@ -85,10 +90,7 @@ TEST(DurableDone, TheNewNameIsOnTheDiskBeforeDoneIsShown) {
 // is left.
 TEST(DurableDone, AFailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
   ScratchDir dir;
-  dir.Write("PURGOLIX.CFG", "letter.txt\r\nnotice.txt\r\n");
-  dir.Write("BADWORDS.CTL", "darn\r\n");
-  dir.Write("LETTER.TXT", "What a darn fine day.\r\n");
-  dir.Write("NOTICE.TXT", "This letter was withdrawn.\r\n");
+  LayAHit(dir);
   // Only the calls on the folder itself are traced: its fsync is the directory flush.
   const auto r = RunPurgolixStraced(
       dir.path(), {"-P", dir.path().string(), "-e", "trace=fsync", "-e", "inject=fsync:error=EIO"});
