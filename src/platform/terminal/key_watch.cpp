@@ -1,6 +1,5 @@
 #include "platform/terminal/key_watch.hpp"
 
-#include "platform/terminal/fd_io.hpp"
 #include "platform/terminal/terminal_restore.hpp"
 
 namespace purgolix::platform {
@@ -11,7 +10,7 @@ std::size_t TerminalKeyWatch::Waiting() {
 }
 
 bool TerminalKeyWatch::WaitReadable(int timeout_ms) {
-  if (!platform::WaitReadable(keyboard_.fd(), timeout_ms)) return false;
+  if (!keyboard_.WaitForInput(timeout_ms)) return false;
   return !keyboard_.TakeLateCursorReport(0) || keyboard_.Unread() > 0;
 }
 

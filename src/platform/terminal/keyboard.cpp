@@ -45,6 +45,8 @@ std::optional<Key> Keyboard::ReadKey() {
   return key;
 }
 
+bool Keyboard::WaitForInput(int timeout_ms) const { return WaitReadable(fd_, timeout_ms); }
+
 bool Keyboard::KeyWaiting() {
   while (keys_.empty() && ReadByte(0)) {
   }

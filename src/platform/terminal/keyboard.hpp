@@ -23,7 +23,8 @@ class Keyboard final : public Keys {
   // `utf8`: the terminal sends characters as UTF-8.
   Keyboard(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
 
-  int fd() const { return fd_; }
+  // Waits up to `timeout_ms` for a byte from the terminal, without reading it.
+  bool WaitForInput(int timeout_ms) const;
   // Once the run's terminal mode is in force: notes the bytes typed before it, under the
   // shell's mode (a line feed among them is the user's Enter where that mode turned Enter
   // into one). Whether any are waiting.
